@@ -1,0 +1,191 @@
+// The two built-in mazes and choosing between them.
+#include "Project.h"
+#include "game_fixture.h"
+#include "sonar/sonar.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+struct MazeFacts {
+    const char* name;
+    int menuValue;
+    void (*load)();
+    int count;
+    int startX, startY;
+    int goal[2][2];
+    int minX, maxX, minY, maxY;
+    int grid;
+    int shortestWall, longestWall;
+};
+
+const MazeFacts MAZES[] = {
+    {"maze1", 1, initMap, 103, 150, 150, {{1410, 2280}, {1470, 2340}}, 0, 1590, 0, 2460, 30, 90, 600},
+    {"maze2", 2, initMap2, 141, 300, 900, {{2190, 4230}, {2250, 4290}}, 0, 2400, 720, 4800, 120, 120, 840},
+};
+
+// Even-odd ray casting; only meaningful for points off the outline.
+bool insideOutline(double x, double y)
+{
+    bool inside = false;
+    for (int i = 0; i + 1 < numObj; ++i) {
+        const int* a = points[i];
+        const int* b = points[i + 1];
+        if (a[0] == b[0] && a[0] > x && std::min(a[1], b[1]) <= y && y < std::max(a[1], b[1]))
+            inside = !inside;
+    }
+    return inside;
+}
+
+class LayoutTest : public GameTest, public ::testing::WithParamInterface<MazeFacts> {};
+
+TEST_P(LayoutTest, LoaderCopiesAClosedAxisAlignedOutlineAndTheGoal)
+{
+    const MazeFacts& m = GetParam();
+    m.load();
+    ASSERT_EQ(numObj, m.count);
+    EXPECT_EQ(points[0][0], points[m.count - 1][0]);
+    EXPECT_EQ(points[0][1], points[m.count - 1][1]);
+    EXPECT_EQ(end[0][0], m.goal[0][0]);
+    EXPECT_EQ(end[0][1], m.goal[0][1]);
+    EXPECT_EQ(end[1][0], m.goal[1][0]);
+    EXPECT_EQ(end[1][1], m.goal[1][1]);
+
+    int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
+    int shortest = INT_MAX, longest = 0;
+    for (int i = 0; i < m.count; ++i) {
+        const int x = points[i][0], y = points[i][1];
+        EXPECT_EQ(x % m.grid, 0) << "point " << i;
+        EXPECT_EQ(y % m.grid, 0) << "point " << i;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+        if (i + 1 == m.count)
+            break;
+        const int* next = points[i + 1];
+        if (i % 2 == 0)
+            EXPECT_EQ(next[0], x) << "segment " << i << " is vertical";
+        else
+            EXPECT_EQ(next[1], y) << "segment " << i << " is horizontal";
+        const int length = std::abs(next[0] - x) + std::abs(next[1] - y);
+        EXPECT_GT(length, 0) << "segment " << i;
+        shortest = std::min(shortest, length);
+        longest = std::max(longest, length);
+    }
+    EXPECT_EQ(minX, m.minX);
+    EXPECT_EQ(maxX, m.maxX);
+    EXPECT_EQ(minY, m.minY);
+    EXPECT_EQ(maxY, m.maxY);
+    EXPECT_EQ(shortest, m.shortestWall);
+    EXPECT_EQ(longest, m.longestWall);
+}
+
+TEST_P(LayoutTest, OutlineIsSimple)
+{
+    GetParam().load();
+    for (int i = 0; i + 1 < numObj; ++i) // the closing point alone repeats another
+        for (int j = i + 1; j + 1 < numObj; ++j)
+            EXPECT_FALSE(points[i][0] == points[j][0] && points[i][1] == points[j][1])
+                << "points " << i << " and " << j << " coincide";
+    auto box = [](int i, int axis, bool high) {
+        return high ? std::max(points[i][axis], points[i + 1][axis]) : std::min(points[i][axis], points[i + 1][axis]);
+    };
+    const int segments = numObj - 1;
+    for (int i = 0; i < segments; ++i)
+        for (int j = i + 2; j < segments; ++j) {
+            if (i == 0 && j == segments - 1)
+                continue; // the closing segment meets the first at point 0
+            const bool touch = box(i, 0, false) <= box(j, 0, true) && box(j, 0, false) <= box(i, 0, true) &&
+                               box(i, 1, false) <= box(j, 1, true) && box(j, 1, false) <= box(i, 1, true);
+            EXPECT_FALSE(touch) << "segments " << i << " and " << j << " touch";
+        }
+}
+
+TEST_P(LayoutTest, StartAndWholeGoalLieStrictlyInside)
+{
+    const MazeFacts& m = GetParam();
+    m.load();
+    EXPECT_TRUE(insideOutline(m.startX + 0.5, m.startY + 0.5));
+    EXPECT_TRUE(insideOutline(m.startX - 0.5, m.startY - 0.5));
+    for (int x = m.goal[0][0]; x <= m.goal[1][0]; x += 5)
+        for (int y = m.goal[0][1]; y <= m.goal[1][1]; y += 5)
+            EXPECT_TRUE(insideOutline(x + 0.25, y + 0.25)) << x << ", " << y;
+    EXPECT_EQ(m.goal[1][0] - m.goal[0][0], 60);
+    EXPECT_EQ(m.goal[1][1] - m.goal[0][1], 60);
+}
+
+TEST_P(LayoutTest, MenuSelectionPutsThePlayerAtTheStartAndHidesTheOutline)
+{
+    const MazeFacts& m = GetParam();
+    for (int before : {1, 2}) { // choosing the maze in play resets it the same way
+        resetGame();
+        mapSubMenu(before);
+        pingRadius = 42.5f;
+        numSp = 7;
+        SP[3] = SonarPoint{1, 2, 0.25f};
+        playerX += 40;
+        win = 1;
+        fake::calls.clear();
+
+        mapSubMenu(m.menuValue);
+
+        EXPECT_EQ(map, m.menuValue - 1);
+        EXPECT_EQ(playerX, m.startX);
+        EXPECT_EQ(playerY, m.startY);
+        EXPECT_EQ(win, 0);
+        EXPECT_EQ(pingRadius, 42.5f) << "a running ping goes on";
+        EXPECT_EQ(numSp, 7);
+        EXPECT_EQ(SP[3].brightness, 0.25f);
+        EXPECT_EQ(fake::calls, (std::vector<GlCall>{GlCall{"glutPostRedisplay", {}, ""}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mazes, LayoutTest, ::testing::ValuesIn(MAZES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameTest, OtherSubMenuValuesOnlyRequestARedisplay)
+{
+    for (int value : {0, 3, -1, INT_MAX}) {
+        mapSubMenu(2);
+        win = 1;
+        playerX = 500;
+        fake::calls.clear();
+        mapSubMenu(value);
+        EXPECT_EQ(map, 1) << value;
+        EXPECT_EQ(playerX, 500) << value;
+        EXPECT_EQ(win, 1) << value;
+        EXPECT_EQ(fake::callsTo("glutPostRedisplay").size(), 1u) << value;
+    }
+}
+
+TEST_F(GameTest, BackToMazeOneKeepsMazeTwosTailBeyondTheCount)
+{
+    initMap2();
+    initMap();
+    EXPECT_EQ(numObj, 103);
+    EXPECT_EQ(points[103][0], 1920);
+    EXPECT_EQ(points[103][1], 3120);
+    EXPECT_EQ(points[140][0], 120);
+    EXPECT_EQ(points[140][1], 720);
+    EXPECT_EQ(points[141][0], 0);
+    EXPECT_EQ(points[141][1], 0);
+}
+
+TEST_F(GameTest, FirstFrameLoadsMazeOne)
+{
+    EXPECT_EQ(numObj, 30);
+    fake::recording = false;
+    winReshapeFcn(640, 480);
+    EXPECT_EQ(map, 0);
+    EXPECT_EQ(playerX, 150);
+    EXPECT_EQ(playerY, 150);
+    EXPECT_EQ(numObj, 103);
+    EXPECT_EQ(points[0][0], 0);
+    EXPECT_EQ(points[0][1], 0);
+    EXPECT_EQ(points[102][0], 0);
+    EXPECT_EQ(points[102][1], 0);
+    EXPECT_EQ(win, 0);
+}
+
+} // namespace
