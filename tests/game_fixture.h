@@ -2,13 +2,14 @@
 // starts, so every test begins from the same place.
 #pragma once
 
+#include "Project.h"
 #include "fake/gl_fake.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 // The game's main, renamed at link time; main has no C++ name mangling.
 extern "C" int sonarMazeMain(int argc, char** argv);
@@ -16,10 +17,16 @@ extern "C" int sonarMazeMain(int argc, char** argv);
 void resetGame();
 
 // Loads an outline of the test's own in place of a built-in maze.
-void loadOutline(std::initializer_list<std::pair<int, int>> outline);
+void loadOutline(const std::vector<std::pair<int, int>>& outline);
 
 // The square used by the echo cases: walls x = 0, x = 300, y = 0, y = 300.
 void loadSquareOutline();
+
+// Even-odd ray casting against the loaded outline; for points off its lines.
+bool insideOutline(double x, double y);
+
+// Whether a world point lies on one of the loaded walls.
+bool onWall(int x, int y);
 
 class GameTest : public ::testing::Test {
 protected:

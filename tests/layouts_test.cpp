@@ -26,19 +26,6 @@ const MazeFacts MAZES[] = {
     {"maze2", 2, initMap2, 141, 300, 900, {{2190, 4230}, {2250, 4290}}, 0, 2400, 720, 4800, 120, 120, 840},
 };
 
-// Even-odd ray casting; only meaningful for points off the outline.
-bool insideOutline(double x, double y)
-{
-    bool inside = false;
-    for (int i = 0; i + 1 < numObj; ++i) {
-        const int* a = points[i];
-        const int* b = points[i + 1];
-        if (a[0] == b[0] && a[0] > x && std::min(a[1], b[1]) <= y && y < std::max(a[1], b[1]))
-            inside = !inside;
-    }
-    return inside;
-}
-
 class LayoutTest : public GameTest, public ::testing::WithParamInterface<MazeFacts> {};
 
 TEST_P(LayoutTest, LoaderCopiesAClosedAxisAlignedOutlineAndTheGoal)

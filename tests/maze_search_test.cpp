@@ -1,0 +1,105 @@
+// A breadth-first search over key presses, with the game's own key handling,
+// proves what each built-in maze promises: how far its goal is, where the
+// player can stand in it, and that no reachable place is on or beyond a wall.
+#include "game_fixture.h"
+
+#include <map>
+#include <queue>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Position = std::pair<int, int>;
+
+struct Search {
+    std::map<Position, int> moves; // fewest key presses to each reachable position
+};
+
+Position afterKey(Position from, unsigned char c)
+{
+    playerX = from.first;
+    playerY = from.second;
+    key(c, 0, 0);
+    return {playerX, playerY};
+}
+
+Search explore(int menuValue)
+{
+    resetGame();
+    fake::recording = false;
+    mapSubMenu(menuValue);
+    drawMap(); // loads the chosen maze, as the frame after the choice does
+    Search s;
+    std::queue<Position> open;
+    const Position start{playerX, playerY};
+    s.moves[start] = 0;
+    open.push(start);
+    while (!open.empty()) {
+        const Position p = open.front();
+        open.pop();
+        for (unsigned char c : {'w', 's', 'a', 'd'}) {
+            const Position next = afterKey(p, c);
+            if (s.moves.emplace(next, s.moves[p] + 1).second)
+                open.push(next);
+        }
+    }
+    return s;
+}
+
+struct GoalFacts {
+    const char* name;
+    int menuValue;
+    int fewestMoves;
+    std::set<Position> inside; // offsets from the goal's top-left corner
+    std::set<Position> onEdge;
+};
+
+class MazeSearchTest : public ::testing::TestWithParam<GoalFacts> {};
+
+TEST_P(MazeSearchTest, GoalIsWhereTheLayoutPromises)
+{
+    const GoalFacts& f = GetParam();
+    const Search s = explore(f.menuValue);
+    const int x1 = end[0][0], y1 = end[0][1], x2 = end[1][0], y2 = end[1][1];
+
+    int fewest = -1;
+    std::set<Position> inside, onEdge;
+    for (const auto& [p, moves] : s.moves) {
+        const auto [x, y] = p;
+        if (x1 < x && x < x2 && y1 < y && y < y2) {
+            inside.insert({x - x1, y - y1});
+            if (fewest < 0 || moves < fewest)
+                fewest = moves;
+        } else if (x1 <= x && x <= x2 && y1 <= y && y <= y2) {
+            onEdge.insert({x - x1, y - y1});
+        }
+    }
+    EXPECT_EQ(fewest, f.fewestMoves);
+    EXPECT_EQ(inside, f.inside);
+    EXPECT_EQ(onEdge, f.onEdge);
+}
+
+TEST_P(MazeSearchTest, NoReachablePlaceIsOnAWallOrOutside)
+{
+    const Search s = explore(GetParam().menuValue);
+    EXPECT_GT(s.moves.size(), 1000u);
+    for (const auto& [p, moves] : s.moves) {
+        ASSERT_FALSE(onWall(p.first, p.second)) << p.first << ", " << p.second;
+        ASSERT_TRUE(insideOutline(p.first + 0.5, p.second + 0.5)) << p.first << ", " << p.second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mazes, MazeSearchTest,
+    ::testing::Values(
+        GoalFacts{"maze1", 1, 207,
+                  {{20, 10}, {20, 30}, {20, 50}, {40, 10}, {40, 30}, {40, 50}},
+                  {{0, 10}, {0, 30}, {0, 50}, {60, 10}, {60, 30}, {60, 50}}},
+        GoalFacts{"maze2", 2, 262,
+                  {{10, 10}, {10, 30}, {10, 50}, {30, 10}, {30, 30}, {30, 50}, {50, 10}, {50, 30}, {50, 50}},
+                  {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
