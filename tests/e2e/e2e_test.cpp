@@ -1,0 +1,299 @@
+// The real game in a real X server, played as a person would.
+// GoogleTest comes before Xlib, whose macros (None, Bool) would clash with it.
+#include <gtest/gtest.h>
+
+#include "route.h"
+#include "world/world.h"
+#include "x_session.h"
+
+#include <X11/XKBlib.h>
+
+#include <memory>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool isEcho(Rgb p) { return p.r == 0 && p.b == 0 && p.g > 0; }
+
+int echoPixels(const Image& img, int x0 = 0, int y0 = 0, int x1 = 1 << 20, int y1 = 1 << 20)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width, x1); ++x)
+            if (!isPlayerPixel(x, y) && isEcho(img.at(x, y)))
+                ++n;
+    return n;
+}
+
+bool whiteNear(const Image& img, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && y + dy >= 0 && x + dx < img.width && y + dy < img.height &&
+                img.at(x + dx, y + dy) == WHITE)
+                return true;
+    return false;
+}
+
+// Midpoints of the loaded maze's walls that the view at the player's position shows.
+std::vector<std::pair<int, int>> visibleWallMidpoints(int px, int py, int width, int height)
+{
+    std::vector<std::pair<int, int>> samples;
+    for (int i = 0; i + 1 < numObj; ++i) {
+        const int sx = (points[i][0] + points[i + 1][0]) / 2 - px + VIEW_CENTRE_X;
+        const int sy = (points[i][1] + points[i + 1][1]) / 2 - py + VIEW_CENTRE_Y;
+        if (sx >= 2 && sy >= 2 && sx < width - 2 && sy < height - 2 && !isPlayerPixel(sx, sy))
+            samples.emplace_back(sx, sy);
+    }
+    return samples;
+}
+
+bool outlineShown(const Image& img, int px, int py)
+{
+    initMap();
+    const auto samples = visibleWallMidpoints(px, py, img.width, img.height);
+    if (samples.size() < 4)
+        return false;
+    for (const auto& [x, y] : samples)
+        if (!whiteNear(img, x, y))
+            return false;
+    return true;
+}
+
+char opposite(char move)
+{
+    switch (move) {
+    case 'w': return 's';
+    case 's': return 'w';
+    case 'a': return 'd';
+    default: return 'a';
+    }
+}
+
+bool onlyThePlayer(const Image& img)
+{
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const Rgb p = img.at(x, y);
+            if (p != BLACK && !(isPlayerPixel(x, y) && p == GREEN))
+                return false;
+        }
+    return true;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game = std::make_unique<GameSession>();
+        firstFrame = game->settled();
+    }
+
+    // Walks maze 1 to strictly inside its goal; returns the player's position.
+    std::pair<int, int> walkIntoGoal()
+    {
+        const Route route = routeToGoal(1);
+        game->type(route.keys);
+        int x, y;
+        positionAfter(1, route.keys, x, y);
+        EXPECT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, x, y); }, 60s));
+        return {x, y};
+    }
+
+    std::unique_ptr<GameSession> game;
+    Image firstFrame;
+};
+
+TEST_F(EndToEnd, WindowHasItsTitleSizeAndPlace)
+{
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(game->display(), game->window(), &name));
+    EXPECT_STREQ(name, "Final Project (by Brisko)");
+    XFree(name);
+    XWindowAttributes a;
+    XGetWindowAttributes(game->display(), game->window(), &a);
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 480);
+    int x, y;
+    Window child;
+    XTranslateCoordinates(game->display(), game->window(), DefaultRootWindow(game->display()), 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+}
+
+TEST_F(EndToEnd, FirstFrameIsTheGreenTriangleAloneOnBlackPointingDown)
+{
+    EXPECT_TRUE(onlyThePlayer(firstFrame));
+    auto greenRun = [&](int y) {
+        int n = 0;
+        for (int x = 300; x < 340; ++x)
+            n += firstFrame.at(x, y) == GREEN ? 1 : 0;
+        return n;
+    };
+    EXPECT_GE(greenRun(232), 15) << "the wide base is at the top";
+    EXPECT_LE(greenRun(247), 4) << "the apex is at the bottom";
+    EXPECT_GT(greenRun(247), 0);
+    EXPECT_GT(firstFrame.count([](Rgb p) { return p == GREEN; }), 120);
+}
+
+TEST_F(EndToEnd, ReachingTheGoalRevealsTheOutlineForGood)
+{
+    const Route route = routeToGoal(1);
+    const std::string approach = route.keys.substr(0, route.keys.size() - 1);
+    game->type(approach);
+    int x, y;
+    positionAfter(1, approach, x, y);
+    const int gx = route.goalX1 - x + VIEW_CENTRE_X;
+    const int gy = route.goalY1 - y + VIEW_CENTRE_Y;
+    ASSERT_TRUE(game->waitFor([&](const Image& img) {
+        return whiteNear(img, gx + 30, gy) && whiteNear(img, gx + 30, gy + 60) && whiteNear(img, gx, gy + 45) &&
+               whiteNear(img, gx + 60, gy + 45);
+    }, 60s)) << "the goal square, drawn where the view puts it";
+    EXPECT_FALSE(outlineShown(game->settled(), x, y)) << "one step short of the goal: no outline yet";
+
+    game->type(route.keys.substr(route.keys.size() - 1));
+    positionAfter(1, route.keys, x, y);
+    ASSERT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, x, y); }, 60s));
+
+    const char back = opposite(route.keys.back());
+    game->type(std::string(3, back));
+    positionAfter(1, route.keys + std::string(3, back), x, y);
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, x, y); }, 60s))
+        << "the outline stays after walking out";
+}
+
+TEST_F(EndToEnd, SpaceSendsBlueRingsThatLeaveGreenEchoesAndThenVanish)
+{
+    game->type(" ");
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return img.count([](Rgb p) { return p == RING_BLUE; }) > 50; }));
+    // The walls of the start room are 150 away: left (x 170 on screen), right (470), top (90).
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return echoPixels(img, 160, 0, 181, 480) > 10; }));
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return echoPixels(img, 460, 0, 481, 480) > 10; }));
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 180s))
+        << "nothing of the ping remains once it ends";
+}
+
+TEST_F(EndToEnd, WalkingIntoAWallPingsWithoutMoving)
+{
+    game->type("wwwwwww"); // up to y 10, a step short of the wall y 0
+    game->settled();
+    game->type("w");
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return img.count([](Rgb p) { return p == RING_BLUE; }) > 50; }));
+    // Standing at y 10, the wall shows 10 pixels above the player; had the
+    // player moved onto it, it would show at the player's own height.
+    ASSERT_TRUE(game->waitFor([](const Image& img) { return echoPixels(img, 200, 226, 440, 235) > 10; }));
+    EXPECT_EQ(echoPixels(game->capture(), 200, 236, 440, 256), 0);
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 180s));
+}
+
+TEST_F(EndToEnd, OtherKeysAndTheLeftAndMiddleButtonsChangeNothing)
+{
+    walkIntoGoal();
+    const Image before = game->settled();
+    for (const char* k : {"x", "Return", "Escape", "Left", "Right", "Up", "Down", "F1", "Tab"})
+        game->tap(k);
+    game->click(1, 100, 100);
+    game->click(2, 500, 400);
+    const Image after = game->settled();
+    EXPECT_TRUE(after == before);
+
+    game->type("d"); // everything but the player moves exactly one step left
+    ASSERT_TRUE(game->waitFor([&](const Image& img) { return !(img == before); }, 30s));
+    const Image moved = game->settled();
+    int compared = 0, differing = 0;
+    for (int y = 0; y < moved.height; ++y)
+        for (int x = 0; x + 20 < moved.width; ++x) {
+            if (isPlayerPixel(x, y) || isPlayerPixel(x + 20, y))
+                continue;
+            ++compared;
+            differing += moved.at(x, y) != before.at(x + 20, y) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0) << "of " << compared;
+}
+
+TEST_F(EndToEnd, MapTwoStartsTheSecondMazeWithTheOutlineHidden)
+{
+    walkIntoGoal();
+    game->chooseMapEntry(2);
+    ASSERT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 30s));
+    game->type(" ");
+    // Maze 2's start (300, 900) has walls 180 to its left and right: x 140 and 500 on screen.
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return echoPixels(img, 130, 0, 151, 480) > 10; }));
+    EXPECT_EQ(echoPixels(game->capture(), 160, 0, 181, 480), 0) << "maze 1's left wall is not there";
+}
+
+TEST_F(EndToEnd, MapOneInMazeOneResetsToTheFirstFrame)
+{
+    walkIntoGoal();
+    game->chooseMapEntry(1);
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 30s));
+}
+
+TEST_F(EndToEnd, ResizingKeepsThePlayerAtTheSameSpotFromTheTopLeft)
+{
+    walkIntoGoal();
+    std::string back; // retrace the route to the start, where walls lie just beyond 640 x 480
+    for (char c : routeToGoal(1).keys)
+        back.insert(back.begin(), opposite(c));
+    game->type(back);
+    const int px = 150, py = 150;
+    ASSERT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, px, py); }, 60s));
+    const Image small = game->settled();
+    game->resize(800, 600);
+    ASSERT_TRUE(game->waitFor([](const Image& img) { return img.width == 800 && img.height == 600; }, 30s));
+    const Image large = game->settled();
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differing += large.at(x, y) != small.at(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    int whiteBeyond = 0;
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x)
+            whiteBeyond += (x >= 640 || y >= 480) && large.at(x, y) == WHITE ? 1 : 0;
+    EXPECT_GT(whiteBeyond, 100) << "more of the maze shows to the right and below";
+    EXPECT_TRUE(outlineShown(large, px, py));
+
+    game->resize(300, 200);
+    ASSERT_TRUE(game->waitFor([](const Image& img) { return img.width == 300 && img.height == 200; }, 30s));
+    EXPECT_EQ(game->settled().count([](Rgb p) { return p == GREEN; }), 0) << "the player is outside the window";
+}
+
+TEST_F(EndToEnd, ClosingTheWindowEndsTheGameWithStatusZero)
+{
+    game->requestClose();
+    EXPECT_EQ(game->waitForExit(20s), 0);
+}
+
+TEST_F(EndToEnd, ABurstOfRandomKeysLeavesTheGameRunningAndAnswering)
+{
+    std::mt19937 random(20261216);
+    int minCode, maxCode;
+    XDisplayKeycodes(game->display(), &minCode, &maxCode);
+    std::vector<std::string> keys;
+    for (int code = minCode; code <= maxCode; ++code) {
+        const KeySym sym = XkbKeycodeToKeysym(game->display(), static_cast<KeyCode>(code), 0, 0);
+        const char* name = sym != NoSymbol ? XKeysymToString(sym) : nullptr;
+        if (name && sym < 0xff00) // printable characters
+            keys.emplace_back(name);
+    }
+    for (const char* control : {"Return", "Escape", "Tab", "BackSpace", "Delete"})
+        keys.emplace_back(control);
+    ASSERT_GT(keys.size(), 40u);
+    for (int i = 0; i < 2000; ++i)
+        game->tap(keys[random() % keys.size()], random() % 3 == 0, random() % 7 == 0);
+    XSync(game->display(), False);
+    EXPECT_TRUE(game->gameRunning());
+    game->chooseMapEntry(1);
+    game->type(" ");
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return img.count([](Rgb p) { return p == RING_BLUE; }) > 50; }));
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 180s));
+    EXPECT_TRUE(game->gameRunning());
+}
+
+} // namespace

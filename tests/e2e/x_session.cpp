@@ -1,0 +1,379 @@
+#include "x_session.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <png.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+#include <sys/wait.h>
+
+namespace {
+
+const char TITLE[] = "Final Project (by Brisko)";
+using Clock = std::chrono::steady_clock;
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Xvfb picks a free display number itself and reports it through a pipe.
+pid_t startServer(int& displayNumber)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (read(fds[0], &ch, 1) == 1 && ch != '\n')
+        number += ch;
+    close(fds[0]);
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    displayNumber = std::stoi(number);
+    return pid;
+}
+
+pid_t startGame(const std::string& displayName)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", displayName.c_str(), 1);
+        // Mesa and the X libraries keep memory to the end; the game itself allocates nothing.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(SONAR_MAZE_BINARY, SONAR_MAZE_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::string nameOf(Display* dpy, Window w)
+{
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(dpy, w, &name) && name)
+        result = name;
+    if (name)
+        XFree(name);
+    return result;
+}
+
+std::vector<Window> topLevelWindows(Display* dpy)
+{
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+int Image::count(const std::function<bool(Rgb)>& match) const
+{
+    int n = 0;
+    for (const Rgb& p : pixels)
+        n += match(p) ? 1 : 0;
+    return n;
+}
+
+void Image::writePng(const std::string& path) const
+{
+    std::vector<unsigned char> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (const Rgb& p : pixels) {
+        rgb.push_back(static_cast<unsigned char>(p.r));
+        rgb.push_back(static_cast<unsigned char>(p.g));
+        rgb.push_back(static_cast<unsigned char>(p.b));
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path);
+}
+
+bool isPlayerPixel(int x, int y)
+{
+    return 311 <= x && x <= 329 && 231 <= y && y <= 249;
+}
+
+GameSession::GameSession()
+{
+    int number = 0;
+    server_ = startServer(number);
+    const std::string displayName = ":" + std::to_string(number);
+    for (int tries = 0; !dpy_ && tries < 100; ++tries) {
+        dpy_ = XOpenDisplay(displayName.c_str());
+        if (!dpy_)
+            pause(50);
+    }
+    if (!dpy_)
+        throw std::runtime_error("cannot open " + displayName);
+    XSetErrorHandler(ignoreXErrors); // windows come and go while we look at them
+
+    game_ = startGame(displayName);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!window_ && Clock::now() < deadline) {
+        for (Window w : topLevelWindows(dpy_))
+            if (nameOf(dpy_, w) == TITLE)
+                window_ = w;
+        if (!window_)
+            pause(50);
+    }
+    if (!window_)
+        throw std::runtime_error("the game's window did not appear");
+    if (!waitFor([](const Image& img) { return img.width == 640 && img.at(320, 240) == GREEN; },
+                 std::chrono::seconds(30)))
+        throw std::runtime_error("the game's first frame did not appear");
+    int x, y;
+    Window child;
+    XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+    movePointer(x + 600, y + 450); // keys go to the window under the pointer
+}
+
+GameSession::~GameSession()
+{
+    if (gameRunning()) {
+        kill(game_, SIGKILL);
+        waitpid(game_, nullptr, 0);
+    }
+    if (dpy_)
+        XCloseDisplay(dpy_);
+    if (server_ > 0) {
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+    }
+}
+
+Image GameSession::capture() const
+{
+    XWindowAttributes attrs;
+    XGetWindowAttributes(dpy_, window_, &attrs);
+    Image img;
+    XImage* x = XGetImage(dpy_, window_, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
+    if (!x)
+        return img;
+    img.width = attrs.width;
+    img.height = attrs.height;
+    img.pixels.reserve(static_cast<size_t>(img.width) * img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int xx = 0; xx < img.width; ++xx) {
+            const unsigned long p = XGetPixel(x, xx, y);
+            img.pixels.push_back(Rgb{int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255)});
+        }
+    XDestroyImage(x);
+    return img;
+}
+
+bool GameSession::waitFor(const std::function<bool(const Image&)>& condition, std::chrono::milliseconds timeout) const
+{
+    const auto deadline = Clock::now() + timeout;
+    do {
+        const Image img = capture();
+        if (img.width > 0 && condition(img))
+            return true;
+        pause(40);
+    } while (Clock::now() < deadline);
+    return false;
+}
+
+Image GameSession::settled() const
+{
+    Image last = capture();
+    for (int tries = 0; tries < 200; ++tries) {
+        pause(150);
+        Image next = capture();
+        if (next == last)
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
+void GameSession::tap(const std::string& keysym, bool shift, bool control)
+{
+    const KeyCode code = XKeysymToKeycode(dpy_, XStringToKeysym(keysym.c_str()));
+    if (code == 0)
+        throw std::invalid_argument("no key for " + keysym);
+    const KeyCode shiftCode = XKeysymToKeycode(dpy_, XK_Shift_L);
+    const KeyCode controlCode = XKeysymToKeycode(dpy_, XK_Control_L);
+    if (shift)
+        XTestFakeKeyEvent(dpy_, shiftCode, True, 0);
+    if (control)
+        XTestFakeKeyEvent(dpy_, controlCode, True, 0);
+    XTestFakeKeyEvent(dpy_, code, True, 0);
+    XTestFakeKeyEvent(dpy_, code, False, 0);
+    if (control)
+        XTestFakeKeyEvent(dpy_, controlCode, False, 0);
+    if (shift)
+        XTestFakeKeyEvent(dpy_, shiftCode, False, 0);
+    XFlush(dpy_);
+}
+
+void GameSession::type(const std::string& keys)
+{
+    for (char c : keys) {
+        if (c == ' ')
+            tap("space");
+        else if (c >= 'A' && c <= 'Z')
+            tap(std::string(1, static_cast<char>(c - 'A' + 'a')), true);
+        else
+            tap(std::string(1, c));
+    }
+}
+
+void GameSession::movePointer(int rootX, int rootY)
+{
+    XTestFakeMotionEvent(dpy_, -1, rootX, rootY, 0);
+    XFlush(dpy_);
+}
+
+void GameSession::click(int button, int windowX, int windowY)
+{
+    int x, y;
+    Window child;
+    XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), windowX, windowY, &x, &y, &child);
+    movePointer(x, y);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), True, 0);
+    XTestFakeButtonEvent(dpy_, static_cast<unsigned>(button), False, 0);
+    XFlush(dpy_);
+}
+
+std::vector<XWindowAttributes> GameSession::viewableMenus() const
+{
+    std::vector<XWindowAttributes> menus;
+    for (Window w : topLevelWindows(dpy_)) {
+        XWindowAttributes a;
+        if (nameOf(dpy_, w) == "freeglut menu" && XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable)
+            menus.push_back(a);
+    }
+    return menus;
+}
+
+// Press and release the right button where no entry is, glide along the root
+// entry into the map sub-menu, then click the wanted entry with the left button.
+void GameSession::chooseMapEntry(int entry)
+{
+    int x, y;
+    Window child;
+    XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), 200, 150, &x, &y, &child);
+    movePointer(x, y);
+    XTestFakeButtonEvent(dpy_, 3, True, 0);
+    XFlush(dpy_);
+    pause(200);
+    XTestFakeButtonEvent(dpy_, 3, False, 0);
+    XFlush(dpy_);
+
+    auto waitMenus = [&](size_t n) {
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        std::vector<XWindowAttributes> menus;
+        while ((menus = viewableMenus()).size() < n && Clock::now() < deadline)
+            pause(20);
+        if (menus.size() < n)
+            throw std::runtime_error("the menu did not open");
+        return menus;
+    };
+    auto glide = [&](int fromX, int fromY, int toX, int toY) {
+        const int steps = 20;
+        for (int i = 1; i <= steps; ++i) {
+            movePointer(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+            pause(15);
+        }
+    };
+
+    const XWindowAttributes root = waitMenus(1).front();
+    const int rowY = root.y + root.height / 2;
+    glide(x, y, root.x + 4, rowY);
+    glide(root.x + 4, rowY, root.x + root.width - 4, rowY);
+    const XWindowAttributes sub = waitMenus(2).back();
+    const int targetY = sub.y + sub.height * (2 * entry - 1) / 4;
+    glide(root.x + root.width - 4, rowY, sub.x + sub.width / 2, rowY);
+    glide(sub.x + sub.width / 2, rowY, sub.x + sub.width / 2, targetY);
+    pause(100);
+    XTestFakeButtonEvent(dpy_, 1, True, 0);
+    XTestFakeButtonEvent(dpy_, 1, False, 0);
+    XFlush(dpy_);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!viewableMenus().empty() && Clock::now() < deadline)
+        pause(20);
+    movePointer(x + 400, y + 300);
+}
+
+void GameSession::resize(int width, int height)
+{
+    XResizeWindow(dpy_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(dpy_, False);
+}
+
+void GameSession::requestClose()
+{
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window_;
+    ev.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, window_, False, NoEventMask, &ev);
+    XFlush(dpy_);
+}
+
+bool GameSession::gameRunning()
+{
+    if (game_ <= 0)
+        return false;
+    int status = 0;
+    const pid_t r = waitpid(game_, &status, WNOHANG);
+    if (r == 0)
+        return true;
+    if (r == game_)
+        gameStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    game_ = -1;
+    return false;
+}
+
+int GameSession::waitForExit(std::chrono::milliseconds timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (gameRunning() && Clock::now() < deadline)
+        pause(20);
+    return gameRunning() ? -1 : gameStatus_;
+}
+
+void GameSession::killServer()
+{
+    XCloseDisplay(dpy_);
+    dpy_ = nullptr;
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
+}

@@ -1,0 +1,77 @@
+// Runs the real game in a private Xvfb and plays it through XTest: keys,
+// clicks, the pop-up menu, window resizes and close requests, with the
+// window's pixels read back by XGetImage.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+    bool operator!=(const Rgb& o) const { return !(*this == o); }
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Image& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+    int count(const std::function<bool(Rgb)>& match) const;
+    void writePng(const std::string& path) const;
+};
+
+constexpr Rgb BLACK{0, 0, 0};
+constexpr Rgb WHITE{255, 255, 255};
+constexpr Rgb GREEN{0, 255, 0};
+constexpr Rgb RING_BLUE{0, 0, 191};
+
+class GameSession {
+public:
+    GameSession();  // starts Xvfb and the game, and waits for the first frame
+    ~GameSession(); // ends both
+
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    Display* display() const { return dpy_; }
+    Window window() const { return window_; }
+    pid_t gamePid() const { return game_; }
+
+    Image capture() const;
+    // Polls the window until the condition holds; false after the timeout.
+    bool waitFor(const std::function<bool(const Image&)>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(120)) const;
+    // Waits until two captures a while apart agree and returns the last.
+    Image settled() const;
+
+    void tap(const std::string& keysym, bool shift = false, bool control = false);
+    void type(const std::string& keys); // plain characters: letters, digits, space
+    void click(int button, int windowX, int windowY);
+    void chooseMapEntry(int entry); // 1 "Map 1", 2 "Map 2"
+    void resize(int width, int height);
+    void requestClose();
+    // Waits for the game to end; its exit status, or -1 if it did not end in time.
+    int waitForExit(std::chrono::milliseconds timeout);
+    bool gameRunning();
+    void killServer();
+
+private:
+    void movePointer(int rootX, int rootY);
+    std::vector<XWindowAttributes> viewableMenus() const;
+
+    pid_t server_ = -1;
+    pid_t game_ = -1;
+    int gameStatus_ = -1;
+    Display* dpy_ = nullptr;
+    Window window_ = 0;
+};
+
+// Player's colour only inside the triangle's box around the view centre.
+bool isPlayerPixel(int x, int y);
