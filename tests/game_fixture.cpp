@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <queue>
 
 void resetGame()
 {
@@ -57,4 +58,29 @@ bool onWall(int x, int y)
             return true;
     }
     return false;
+}
+
+std::map<Position, int> reachablePositions(int menuValue)
+{
+    resetGame();
+    fake::recording = false;
+    mapSubMenu(menuValue);
+    drawMap(); // loads the chosen maze, as the frame after the choice does
+    std::map<Position, int> moves;
+    std::queue<Position> open;
+    const Position start{playerX, playerY};
+    moves[start] = 0;
+    open.push(start);
+    while (!open.empty()) {
+        const Position p = open.front();
+        open.pop();
+        for (unsigned char c : {'w', 's', 'a', 'd'}) {
+            playerX = p.first;
+            playerY = p.second;
+            key(c, 0, 0);
+            if (moves.emplace(Position{playerX, playerY}, moves[p] + 1).second)
+                open.push({playerX, playerY});
+        }
+    }
+    return moves;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,12 @@ bool insideOutline(double x, double y);
 
 // Whether a world point lies on one of the loaded walls.
 bool onWall(int x, int y);
+
+using Position = std::pair<int, int>;
+
+// Every position the player can reach from the start of maze 1 or 2 (menu
+// value), with the fewest key presses to it, found with the game's own keys.
+std::map<Position, int> reachablePositions(int menuValue);
 
 class GameTest : public ::testing::Test {
 protected:

@@ -4,48 +4,19 @@
 #include "game_fixture.h"
 
 #include <map>
-#include <queue>
 #include <set>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using Position = std::pair<int, int>;
-
 struct Search {
-    std::map<Position, int> moves; // fewest key presses to each reachable position
+    std::map<Position, int> moves;
 };
-
-Position afterKey(Position from, unsigned char c)
-{
-    playerX = from.first;
-    playerY = from.second;
-    key(c, 0, 0);
-    return {playerX, playerY};
-}
 
 Search explore(int menuValue)
 {
-    resetGame();
-    fake::recording = false;
-    mapSubMenu(menuValue);
-    drawMap(); // loads the chosen maze, as the frame after the choice does
-    Search s;
-    std::queue<Position> open;
-    const Position start{playerX, playerY};
-    s.moves[start] = 0;
-    open.push(start);
-    while (!open.empty()) {
-        const Position p = open.front();
-        open.pop();
-        for (unsigned char c : {'w', 's', 'a', 'd'}) {
-            const Position next = afterKey(p, c);
-            if (s.moves.emplace(next, s.moves[p] + 1).second)
-                open.push(next);
-        }
-    }
-    return s;
+    return Search{reachablePositions(menuValue)};
 }
 
 struct GoalFacts {

@@ -7,6 +7,9 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
+#include <cmath>
+
 MidpointWalk midpointStart(float radius)
 {
     return MidpointWalk{0.0f, radius, 1.0f - radius};
@@ -35,20 +38,65 @@ void setPixel(float x, float y)
     glEnd();
 }
 
-static bool within(double v, int a, int b)
+// Echo detection looks walls up by their line instead of scanning them all:
+// an echo needs a whole-number coordinate equal to a wall's, so only the walls
+// on a ring point's own row and column can match. Every ring rebuilds the
+// index from the loaded outline, so nothing outlives a frame.
+struct Wall {
+    int line; // the y of a horizontal wall, the x of a vertical one
+    int low;  // its extent along that line, ends included
+    int high;
+};
+
+struct WallIndex {
+    int count;
+    Wall walls[MAX_POINTS]; // sorted by line
+};
+
+static WallIndex horizontalWalls; // zero-length walls count as horizontal
+static WallIndex verticalWalls;
+
+static void addWall(WallIndex& index, int line, int a, int b)
 {
-    return a <= b ? a <= v && v <= b : b <= v && v <= a;
+    index.walls[index.count++] = Wall{line, std::min(a, b), std::max(a, b)};
 }
 
-// Exact comparisons: both the float coordinate and the integer wall coordinate
-// are taken as the numbers they are, so doubles hold them without rounding.
-static bool onSegment(float wx, float wy, const int* a, const int* b)
+static bool byLine(const Wall& a, const Wall& b)
 {
-    if (a[1] == b[1])
-        return wy == a[1] && within(wx, a[0], b[0]);
-    if (a[0] == b[0])
-        return wx == a[0] && within(wy, a[1], b[1]);
-    return false; // slanted walls never echo
+    return a.line < b.line;
+}
+
+static void indexWalls()
+{
+    horizontalWalls.count = 0;
+    verticalWalls.count = 0;
+    for (int i = 0; i + 1 < numObj && i + 1 < MAX_POINTS; ++i) {
+        const int* a = points[i];
+        const int* b = points[i + 1];
+        if (a[1] == b[1])
+            addWall(horizontalWalls, a[1], a[0], b[0]);
+        else if (a[0] == b[0])
+            addWall(verticalWalls, a[0], a[1], b[1]);
+        // slanted walls never echo
+    }
+    std::sort(horizontalWalls.walls, horizontalWalls.walls + horizontalWalls.count, byLine);
+    std::sort(verticalWalls.walls, verticalWalls.walls + verticalWalls.count, byLine);
+}
+
+// How many walls of this index lie on the line `across` with `along` inside
+// their extent; `across` must be a whole number to match at all.
+static int wallsThrough(const WallIndex& index, float across, float along)
+{
+    if (!(across >= -2147483648.0f && across < 2147483648.0f) || std::floor(across) != across)
+        return 0;
+    const Wall probe{static_cast<int>(across), 0, 0};
+    const Wall* last = index.walls + index.count;
+    int found = 0;
+    // exact: the float and the integers compare as the numbers they are
+    for (const Wall* w = std::lower_bound(index.walls, last, probe, byLine); w != last && w->line == probe.line; ++w)
+        if (w->low <= static_cast<double>(along) && static_cast<double>(along) <= w->high)
+            ++found;
+    return found;
 }
 
 static void recordEcho(float wx, float wy)
@@ -59,13 +107,14 @@ static void recordEcho(float wx, float wy)
     ++numSp;
 }
 
+// One record for every wall the point lies on: a corner makes two.
 static void detectEchoes(float wx, float wy)
 {
     if (numSp >= MAX_ECHOES)
         return;
-    for (int i = 0; i + 1 < numObj; ++i)
-        if (onSegment(wx, wy, points[i], points[i + 1]))
-            recordEcho(wx, wy);
+    const int walls = wallsThrough(horizontalWalls, wy, wx) + wallsThrough(verticalWalls, wx, wy);
+    for (int i = 0; i < walls; ++i)
+        recordEcho(wx, wy);
 }
 
 void circlePlotPoints(float centreX, float x, float centreY, float y)
@@ -90,6 +139,8 @@ void circlePlotPoints(float centreX, float x, float centreY, float y)
 void drawCirle(int centreX, int centreY, float radius)
 {
     MidpointWalk walk = midpointStart(radius);
+    if (walk.x < walk.y) // a ring with no points needs no index
+        indexWalls();
     while (midpointNext(walk))
         circlePlotPoints(static_cast<float>(centreX), walk.x, static_cast<float>(centreY), walk.y);
 }

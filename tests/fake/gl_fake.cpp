@@ -25,12 +25,14 @@ namespace fake {
 std::vector<GlCall> calls;
 Glut glut;
 bool recording = true;
+void (*vertexHook)(float, float) = nullptr;
 
 void reset()
 {
     calls.clear();
     glut = Glut{};
     recording = true;
+    vertexHook = nullptr;
 }
 
 std::vector<GlCall> callsTo(const std::string& fn)
@@ -111,7 +113,12 @@ void glPointSize(GLfloat size) { record("glPointSize", {size}); }
 void glBegin(GLenum mode) { record("glBegin", {static_cast<double>(mode)}); }
 void glEnd() { record("glEnd", {}); }
 void glVertex2i(GLint x, GLint y) { record("glVertex2i", {double(x), double(y)}); }
-void glVertex2f(GLfloat x, GLfloat y) { record("glVertex2f", {x, y}); }
+void glVertex2f(GLfloat x, GLfloat y)
+{
+    if (fake::vertexHook)
+        fake::vertexHook(x, y);
+    record("glVertex2f", {x, y});
+}
 void glFlush() { record("glFlush", {}); }
 void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) { record("gluOrtho2D", {left, right, bottom, top}); }
 

@@ -56,6 +56,7 @@ struct Glut {
 extern std::vector<GlCall> calls;
 extern Glut glut;
 extern bool recording; // off: the functions still keep GLUT's state but record no calls
+extern void (*vertexHook)(float x, float y); // sees every glVertex2f, recording or not
 
 void reset();
 
