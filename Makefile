@@ -18,6 +18,8 @@ bench: deps-test
 	cmake --preset bench
 	cmake --build --preset bench --parallel
 	./build/bench/bench/frame_bench
+	./build/bench/bench/frame_capture build/bench/worst_frame.calls
+	xvfb-run -a -s "-screen 0 1024x768x24" ./build/bench/bench/gl_bench build/bench/worst_frame.calls
 
 deps:
 	scripts/install-deps

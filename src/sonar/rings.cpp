@@ -8,7 +8,6 @@
 #include <GL/glut.h>
 
 #include <algorithm>
-#include <cmath>
 
 MidpointWalk midpointStart(float radius)
 {
@@ -48,22 +47,53 @@ struct Wall {
     int high;
 };
 
+// Open addressing from a line to its first wall; with over twice as many
+// slots as walls, a lookup rarely probes more than once.
+constexpr int LINE_SLOT_BITS = 10;
+constexpr int LINE_SLOTS = 1 << LINE_SLOT_BITS;
+static_assert(LINE_SLOTS >= 2 * MAX_POINTS, "room for every line of the largest outline");
+
 struct WallIndex {
     int count;
-    Wall walls[MAX_POINTS]; // sorted by line
+    Wall walls[MAX_POINTS]; // sorted by line, so a line's walls are adjacent
+    int slotLine[LINE_SLOTS];
+    int slotFirst[LINE_SLOTS]; // index into walls, -1 for an empty slot
 };
 
 static WallIndex horizontalWalls; // zero-length walls count as horizontal
 static WallIndex verticalWalls;
+
+static int slotOf(int line)
+{
+    return static_cast<int>((static_cast<unsigned>(line) * 2654435761u) >> (32 - LINE_SLOT_BITS));
+}
+
+static int firstWallOn(const WallIndex& index, int line)
+{
+    for (int s = slotOf(line); index.slotFirst[s] >= 0; s = (s + 1) & (LINE_SLOTS - 1))
+        if (index.slotLine[s] == line)
+            return index.slotFirst[s];
+    return -1;
+}
 
 static void addWall(WallIndex& index, int line, int a, int b)
 {
     index.walls[index.count++] = Wall{line, std::min(a, b), std::max(a, b)};
 }
 
-static bool byLine(const Wall& a, const Wall& b)
+static void hashLines(WallIndex& index)
 {
-    return a.line < b.line;
+    std::sort(index.walls, index.walls + index.count, [](const Wall& a, const Wall& b) { return a.line < b.line; });
+    std::fill(index.slotFirst, index.slotFirst + LINE_SLOTS, -1);
+    for (int i = 0; i < index.count; ++i) {
+        if (i > 0 && index.walls[i].line == index.walls[i - 1].line)
+            continue;
+        int s = slotOf(index.walls[i].line);
+        while (index.slotFirst[s] >= 0)
+            s = (s + 1) & (LINE_SLOTS - 1);
+        index.slotLine[s] = index.walls[i].line;
+        index.slotFirst[s] = i;
+    }
 }
 
 static void indexWalls()
@@ -79,22 +109,23 @@ static void indexWalls()
             addWall(verticalWalls, a[0], a[1], b[1]);
         // slanted walls never echo
     }
-    std::sort(horizontalWalls.walls, horizontalWalls.walls + horizontalWalls.count, byLine);
-    std::sort(verticalWalls.walls, verticalWalls.walls + verticalWalls.count, byLine);
+    hashLines(horizontalWalls);
+    hashLines(verticalWalls);
 }
 
 // How many walls of this index lie on the line `across` with `along` inside
 // their extent; `across` must be a whole number to match at all.
 static int wallsThrough(const WallIndex& index, float across, float along)
 {
-    if (!(across >= -2147483648.0f && across < 2147483648.0f) || std::floor(across) != across)
+    if (!(across >= -2147483648.0f && across < 2147483648.0f))
         return 0;
-    const Wall probe{static_cast<int>(across), 0, 0};
-    const Wall* last = index.walls + index.count;
+    const int line = static_cast<int>(across);
+    if (static_cast<float>(line) != across)
+        return 0;
     int found = 0;
     // exact: the float and the integers compare as the numbers they are
-    for (const Wall* w = std::lower_bound(index.walls, last, probe, byLine); w != last && w->line == probe.line; ++w)
-        if (w->low <= static_cast<double>(along) && static_cast<double>(along) <= w->high)
+    for (int i = firstWallOn(index, line); i >= 0 && i < index.count && index.walls[i].line == line; ++i)
+        if (index.walls[i].low <= static_cast<double>(along) && static_cast<double>(along) <= index.walls[i].high)
             ++found;
     return found;
 }
@@ -139,7 +170,7 @@ void circlePlotPoints(float centreX, float x, float centreY, float y)
 void drawCirle(int centreX, int centreY, float radius)
 {
     MidpointWalk walk = midpointStart(radius);
-    if (walk.x < walk.y) // a ring with no points needs no index
+    if (walk.x < walk.y && numSp < MAX_ECHOES) // no points, or no room: no index
         indexWalls();
     while (midpointNext(walk))
         circlePlotPoints(static_cast<float>(centreX), walk.x, static_cast<float>(centreY), walk.y);
