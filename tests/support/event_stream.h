@@ -1,0 +1,47 @@
+// Plays the game through the test seam from a stream of bytes, as GLUT would
+// deliver events one at a time, and checks after every event that the game is
+// in a state it may be in. The randomized test and the fuzzer share it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Event {
+    enum Kind { KEY, IDLE, MENU, ROOT_MENU, RESHAPE, DISPLAY } kind;
+    int a, b;
+};
+
+std::string describe(const Event& e);
+
+// Two bytes make one event; keys lean towards W, A, S, D and the space bar.
+Event decodeEvent(std::uint8_t kind, std::uint8_t value);
+
+class EventPlayer {
+public:
+    // Starts the game afresh through its main and the first reshape.
+    EventPlayer();
+
+    // Delivers one event, then serves any redisplay it asked for with a frame.
+    void play(const Event& e);
+
+    // Empty while every invariant holds, otherwise what broke.
+    const std::string& violation() const { return violation_; }
+
+    // What the events reached, to show the sequence went somewhere.
+    int pingsEnded = 0;
+    int fullStores = 0; // events after which all 1000 echoes were stored
+    int goalsReached = 0;
+
+private:
+    void check(const Event& e, int numSpBefore, bool pingWasRunning);
+
+    int startX_ = 150, startY_ = 150; // start of the maze selected last
+    int redisplaysServed_ = 0;
+    std::string violation_;
+};
+
+// Plays a whole byte stream; returns the index of the first event that broke
+// an invariant, or -1.
+long playBytes(const std::uint8_t* data, std::size_t size, std::string* violation = nullptr,
+               EventPlayer* player = nullptr);
