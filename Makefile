@@ -1,5 +1,5 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: run test build release bench deps deps-test clean
+.PHONY: run test release bench fuzz fuzz-smoke soak lint deps deps-test clean
 
 run: deps release
 	@if [ -z "$$DISPLAY" ]; then echo "sonar-maze needs an X display to open its window, and DISPLAY is unset." >&2; exit 1; fi
@@ -9,10 +9,30 @@ release:
 	cmake --preset release
 	cmake --build --preset release --parallel
 
-test: deps-test
+test: deps-test release
 	cmake --preset test
 	cmake --build --preset test --parallel
+	$(MAKE) --no-print-directory fuzz-smoke lint
 	ctest --preset test --parallel 2
+
+# The randomized event test at ten million events, with a fresh seed each run.
+soak: deps-test
+	cmake --preset test
+	cmake --build --preset test --parallel --target unit_tests
+	SONAR_EVENTS=10000000 SONAR_SEED=$${SONAR_SEED:-$$(date +%s)} ./build/test/tests/unit_tests --gtest_filter='RandomEvents.*'
+
+FUZZ_SECONDS ?= 300
+fuzz: deps-test
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel
+	mkdir -p build/fuzz/corpus
+	./build/fuzz/event_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
+
+fuzz-smoke:
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
+
+lint: deps-test
+	scripts/lint
 
 bench: deps-test
 	cmake --preset bench

@@ -296,4 +296,42 @@ TEST_F(EndToEnd, ABurstOfRandomKeysLeavesTheGameRunningAndAnswering)
     EXPECT_TRUE(game->gameRunning());
 }
 
+bool pingOver(const Image& img)
+{
+    return img.count([](Rgb p) { return p == RING_BLUE; }) == 0 && echoPixels(img) == 0;
+}
+
+TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
+{
+    game = std::make_unique<GameSession>(GameSession::PLAIN);
+    game->type(" ");
+    ASSERT_TRUE(game->waitFor([](const Image& img) { return img.count([](Rgb p) { return p == RING_BLUE; }) > 0; }));
+    ASSERT_TRUE(game->waitFor(pingOver, 180s));
+    const long afterFirstPing = game->residentKiB();
+
+    std::mt19937 random(5000);
+    for (int ping = 1; ping < 20; ++ping) {
+        std::string moves;
+        for (int i = 0; i < 5000 / 19 + 1; ++i)
+            moves += "wasd"[random() % 4];
+        game->type(moves + " ");
+        ASSERT_TRUE(game->waitFor(pingOver, 180s)) << "ping " << ping;
+    }
+    const long atEnd = game->residentKiB();
+    std::printf("resident memory: %ld KiB after the first ping, %ld KiB after the soak\n", afterFirstPing, atEnd);
+    // Mesa may touch a few more pages of its buffers late; a leak would grow with every ping.
+    EXPECT_LE(atEnd, afterFirstPing + 2048) << "KiB";
+
+    game->chooseMapEntry(1); // still answering
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 30s));
+}
+
+TEST_F(EndToEnd, LosingTheXServerEndsTheGameWithAnError)
+{
+    game->killServer();
+    const int status = game->waitForExit(10s);
+    EXPECT_NE(status, -1) << "the game must not hang without its X server";
+    EXPECT_NE(status, 0);
+}
+
 } // namespace

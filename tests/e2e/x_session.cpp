@@ -50,14 +50,14 @@ pid_t startServer(int& displayNumber)
     return pid;
 }
 
-pid_t startGame(const std::string& displayName)
+pid_t startGame(const std::string& displayName, const char* binary)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", displayName.c_str(), 1);
         // Mesa and the X libraries keep memory to the end; the game itself allocates nothing.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(SONAR_MAZE_BINARY, SONAR_MAZE_BINARY, static_cast<char*>(nullptr));
+        execl(binary, binary, static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -125,7 +125,7 @@ bool isPlayerPixel(int x, int y)
     return 311 <= x && x <= 329 && 231 <= y && y <= 249;
 }
 
-GameSession::GameSession()
+GameSession::GameSession(Build build)
 {
     int number = 0;
     server_ = startServer(number);
@@ -139,7 +139,7 @@ GameSession::GameSession()
         throw std::runtime_error("cannot open " + displayName);
     XSetErrorHandler(ignoreXErrors); // windows come and go while we look at them
 
-    game_ = startGame(displayName);
+    game_ = startGame(displayName, build == PLAIN ? SONAR_MAZE_PLAIN_BINARY : SONAR_MAZE_BINARY);
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!window_ && Clock::now() < deadline) {
         for (Window w : topLevelWindows(dpy_))
@@ -367,6 +367,20 @@ int GameSession::waitForExit(std::chrono::milliseconds timeout)
     while (gameRunning() && Clock::now() < deadline)
         pause(20);
     return gameRunning() ? -1 : gameStatus_;
+}
+
+long GameSession::residentKiB() const
+{
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(game_) + "/status").c_str(), "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib;
 }
 
 void GameSession::killServer()

@@ -34,7 +34,9 @@ constexpr Rgb RING_BLUE{0, 0, 191};
 
 class GameSession {
 public:
-    GameSession();  // starts Xvfb and the game, and waits for the first frame
+    enum Build { SANITIZED, PLAIN };
+    // Starts Xvfb and the game, and waits for the first frame.
+    explicit GameSession(Build build = SANITIZED);
     ~GameSession(); // ends both
 
     GameSession(const GameSession&) = delete;
@@ -60,6 +62,7 @@ public:
     // Waits for the game to end; its exit status, or -1 if it did not end in time.
     int waitForExit(std::chrono::milliseconds timeout);
     bool gameRunning();
+    long residentKiB() const; // the game's resident memory
     void killServer();
 
 private:
