@@ -1,5 +1,5 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: run test release bench fuzz fuzz-smoke soak lint deps deps-test clean
+.PHONY: run test release package bench fuzz fuzz-smoke soak lint deps deps-test clean
 
 run: deps release
 	@if [ -z "$$DISPLAY" ]; then echo "sonar-maze needs an X display to open its window, and DISPLAY is unset." >&2; exit 1; fi
@@ -8,6 +8,10 @@ run: deps release
 release:
 	cmake --preset release
 	cmake --build --preset release --parallel
+
+# A Debian package of the release build, in build/release.
+package: deps-test release
+	cd build/release && cpack -G DEB
 
 test: deps-test release
 	cmake --preset test
