@@ -222,9 +222,10 @@ TEST_F(EndToEnd, MapTwoStartsTheSecondMazeWithTheOutlineHidden)
     game->chooseMapEntry(2);
     ASSERT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 30s));
     game->type(" ");
-    // Maze 2's start (300, 900) has walls 180 to its left and right: x 140 and 500 on screen.
-    EXPECT_TRUE(game->waitFor([](const Image& img) { return echoPixels(img, 130, 0, 151, 480) > 10; }));
-    EXPECT_EQ(echoPixels(game->capture(), 160, 0, 181, 480), 0) << "maze 1's left wall is not there";
+    // Maze 2's start (300, 900) has a wall 180 to its left, x 140 on screen, spanning the rows
+    // between its walls above and below (screen y 60 and 420); maze 1's would be at x 170.
+    EXPECT_TRUE(game->waitFor([](const Image& img) { return echoPixels(img, 130, 100, 151, 380) > 10; }));
+    EXPECT_EQ(echoPixels(game->capture(), 160, 100, 181, 380), 0) << "maze 1's left wall is not there";
 }
 
 TEST_F(EndToEnd, MapOneInMazeOneResetsToTheFirstFrame)
