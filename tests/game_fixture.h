@@ -4,6 +4,7 @@
 
 #include "Project.h"
 #include "fake/gl_fake.h"
+#include "support/outline_checks.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,6 @@ void loadOutline(const std::vector<std::pair<int, int>>& outline);
 
 // The square used by the echo cases: walls x = 0, x = 300, y = 0, y = 300.
 void loadSquareOutline();
-
-// Even-odd ray casting against the loaded outline; for points off its lines.
-bool insideOutline(double x, double y);
-
-// Whether a world point lies on one of the loaded walls.
-bool onWall(int x, int y);
 
 using Position = std::pair<int, int>;
 

@@ -2,10 +2,10 @@
 
 #include "Project.h"
 #include "gl_fake.h"
+#include "outline_checks.h"
 #include "sonar/sonar.h"
 #include "world/world.h"
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -31,31 +31,6 @@ void rememberLayouts()
     initMap2();
     std::memcpy(maze2, points, sizeof points);
     maze2Count = numObj;
-}
-
-bool within(int v, int a, int b)
-{
-    return a <= b ? a <= v && v <= b : b <= v && v <= a;
-}
-
-bool onAWall(int x, int y)
-{
-    for (int i = 0; i + 1 < numObj; ++i)
-        if (within(x, points[i][0], points[i + 1][0]) && within(y, points[i][1], points[i + 1][1]))
-            return true;
-    return false;
-}
-
-bool insideTheOutline(double x, double y)
-{
-    bool inside = false;
-    for (int i = 0; i + 1 < numObj; ++i) {
-        const int* a = points[i];
-        const int* b = points[i + 1];
-        if (a[0] == b[0] && a[0] > x && std::min(a[1], b[1]) <= y && y < std::max(a[1], b[1]))
-            inside = !inside;
-    }
-    return inside;
 }
 
 int mod20(int v)
@@ -161,9 +136,9 @@ void EventPlayer::check(const Event& e, int numSpBefore, bool pingWasRunning)
     const bool pingRunning = fake::glut.idle != nullptr;
     if (fake::glut.idle != nullptr && fake::glut.idle != &ping)
         broke << "an idle callback other than ping; ";
-    if (onAWall(playerX, playerY))
+    if (onWall(playerX, playerY))
         broke << "player on a wall at " << playerX << ", " << playerY << "; ";
-    if (!insideTheOutline(playerX + 0.5, playerY + 0.5))
+    if (!insideOutline(playerX + 0.5, playerY + 0.5))
         broke << "player outside the outline at " << playerX << ", " << playerY << "; ";
     if (mod20(playerX) != mod20(startX_) || mod20(playerY) != mod20(startY_))
         broke << "player off the 20-unit grid of its start; ";
