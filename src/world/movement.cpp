@@ -13,14 +13,14 @@ static bool within(int v, int a, int b)
 
 // The whole step, both ends included, so a wall exactly one step ahead blocks
 // and a wall on the player's own line blocks both ways across it.
-static bool wallInStep(int wall, int position, int direction)
+static bool wallInStep(int wall, int position, Direction direction)
 {
     if (direction == DIR_UP || direction == DIR_LEFT)
         return wall <= position && position <= wall + MOVE_STEP;
     return wall - MOVE_STEP <= position && position <= wall;
 }
 
-bool checkWall(int direction)
+bool checkWall(Direction direction)
 {
     if (direction < DIR_UP || direction > DIR_RIGHT)
         return true;
@@ -39,7 +39,7 @@ bool checkWall(int direction)
     return true;
 }
 
-static void tryMove(int direction, int dx, int dy)
+static void tryMove(Direction direction, int dx, int dy)
 {
     if (checkWall(direction)) {
         playerX += dx;

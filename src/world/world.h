@@ -19,11 +19,12 @@ constexpr int MAX_POINTS = 400;  // capacity of the loaded outline
 constexpr int MAX_ECHOES = 1000; // capacity of the echo store
 constexpr int MOVE_STEP = 20;    // length of every move, and the reach of the wall test
 
-// Direction codes understood by checkWall.
-constexpr int DIR_UP = 1;
-constexpr int DIR_DOWN = 2;
-constexpr int DIR_LEFT = 3;
-constexpr int DIR_RIGHT = 4;
+// The code of one move; checkWall answers any other code with yes.
+using Direction = int;
+constexpr Direction DIR_UP = 1;
+constexpr Direction DIR_DOWN = 2;
+constexpr Direction DIR_LEFT = 3;
+constexpr Direction DIR_RIGHT = 4;
 
 extern int winWidth;                 // window width in pixels
 extern int winHeight;                // window height in pixels
@@ -42,5 +43,5 @@ void initMap();
 void initMap2();
 void mapSubMenu(int value);
 
-bool checkWall(int direction);
+bool checkWall(Direction direction);
 void key(unsigned char c, int mouseX, int mouseY);
