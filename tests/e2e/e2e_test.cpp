@@ -297,6 +297,11 @@ TEST_F(EndToEnd, ABurstOfRandomKeysLeavesTheGameRunningAndAnswering)
     EXPECT_TRUE(game->gameRunning());
 }
 
+bool pingShows(const Image& img)
+{
+    return img.count([](Rgb p) { return p == RING_BLUE; }) > 0;
+}
+
 bool pingOver(const Image& img)
 {
     return img.count([](Rgb p) { return p == RING_BLUE; }) == 0 && echoPixels(img) == 0;
@@ -306,7 +311,7 @@ TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
 {
     game = std::make_unique<GameSession>(GameSession::PLAIN);
     game->type(" ");
-    ASSERT_TRUE(game->waitFor([](const Image& img) { return img.count([](Rgb p) { return p == RING_BLUE; }) > 0; }));
+    ASSERT_TRUE(game->waitFor(pingShows, 60s));
     ASSERT_TRUE(game->waitFor(pingOver, 180s));
     const long afterFirstPing = game->residentKiB();
 
@@ -316,6 +321,7 @@ TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
         for (int i = 0; i < 5000 / 19 + 1; ++i)
             moves += "wasd"[random() % 4];
         game->type(moves + " ");
+        ASSERT_TRUE(game->waitFor(pingShows, 60s)) << "ping " << ping;
         ASSERT_TRUE(game->waitFor(pingOver, 180s)) << "ping " << ping;
     }
     const long atEnd = game->residentKiB();
