@@ -10,15 +10,6 @@
 
 namespace {
 
-struct Search {
-    std::map<Position, int> moves;
-};
-
-Search explore(int menuValue)
-{
-    return Search{reachablePositions(menuValue)};
-}
-
 struct GoalFacts {
     const char* name;
     int menuValue;
@@ -32,12 +23,12 @@ class MazeSearchTest : public ::testing::TestWithParam<GoalFacts> {};
 TEST_P(MazeSearchTest, GoalIsWhereTheLayoutPromises)
 {
     const GoalFacts& f = GetParam();
-    const Search s = explore(f.menuValue);
+    const std::map<Position, int> reachable = reachablePositions(f.menuValue);
     const int x1 = end[0][0], y1 = end[0][1], x2 = end[1][0], y2 = end[1][1];
 
     int fewest = -1;
     std::set<Position> inside, onEdge;
-    for (const auto& [p, moves] : s.moves) {
+    for (const auto& [p, moves] : reachable) {
         const auto [x, y] = p;
         if (x1 < x && x < x2 && y1 < y && y < y2) {
             inside.insert({x - x1, y - y1});
@@ -54,9 +45,9 @@ TEST_P(MazeSearchTest, GoalIsWhereTheLayoutPromises)
 
 TEST_P(MazeSearchTest, NoReachablePlaceIsOnAWallOrOutside)
 {
-    const Search s = explore(GetParam().menuValue);
-    EXPECT_GT(s.moves.size(), 1000u);
-    for (const auto& [p, moves] : s.moves) {
+    const std::map<Position, int> reachable = reachablePositions(GetParam().menuValue);
+    EXPECT_GT(reachable.size(), 1000u);
+    for (const auto& [p, moves] : reachable) {
         ASSERT_FALSE(onWall(p.first, p.second)) << p.first << ", " << p.second;
         ASSERT_TRUE(insideOutline(p.first + 0.5, p.second + 0.5)) << p.first << ", " << p.second;
     }
