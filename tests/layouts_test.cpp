@@ -21,6 +21,12 @@ struct MazeFacts {
     int shortestWall, longestWall;
 };
 
+// Names the case in test listings.
+void PrintTo(const MazeFacts& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const MazeFacts MAZES[] = {
     {"maze1", 1, initMap, 103, 150, 150, {{1410, 2280}, {1470, 2340}}, 0, 1590, 0, 2460, 30, 90, 600},
     {"maze2", 2, initMap2, 141, 300, 900, {{2190, 4230}, {2250, 4290}}, 0, 2400, 720, 4800, 120, 120, 840},

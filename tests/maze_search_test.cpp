@@ -18,6 +18,12 @@ struct GoalFacts {
     std::set<Position> onEdge;
 };
 
+// Names the case in test listings.
+void PrintTo(const GoalFacts& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MazeSearchTest : public ::testing::TestWithParam<GoalFacts> {};
 
 TEST_P(MazeSearchTest, GoalIsWhereTheLayoutPromises)

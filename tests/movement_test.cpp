@@ -15,6 +15,12 @@ struct WallCase {
     bool up, down, left, right;               // whether each move is allowed
 };
 
+// Names the case in test listings.
+void PrintTo(const WallCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class CheckWallTest : public GameTest, public ::testing::WithParamInterface<WallCase> {};
 
 TEST_P(CheckWallTest, RefusesAnyStepThatWouldReachOrCrossAWall)

@@ -75,6 +75,12 @@ struct FadeCase {
     float upperBound;
 };
 
+// Names the case in test listings.
+void PrintTo(const FadeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class FadeTest : public GameTest, public ::testing::WithParamInterface<FadeCase> {};
 
 // Subtracting in float, or clamping, or fading negatives, each changes these counts.

@@ -37,6 +37,12 @@ struct StepCase {
     std::vector<Step> steps;
 };
 
+// Names the case in test listings.
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << "radius " << c.radius;
+}
+
 class MidpointStepsTest : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(MidpointStepsTest, WalksOneOctantWithoutTheStartingPoint)
@@ -198,6 +204,11 @@ struct HalfCase {
     std::pair<int, int> from, to;
     Records records;
 };
+
+void PrintTo(const HalfCase& c, std::ostream* os)
+{
+    *os << c.wall;
+}
 
 class HalfRadiusTest : public GameTest, public ::testing::WithParamInterface<HalfCase> {};
 

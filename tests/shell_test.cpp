@@ -163,6 +163,12 @@ struct GoalCase {
     int won;
 };
 
+// Names the case in test listings.
+void PrintTo(const GoalCase& c, std::ostream* os)
+{
+    *os << c.where;
+}
+
 class GoalTest : public GameTest, public ::testing::WithParamInterface<GoalCase> {};
 
 TEST_P(GoalTest, OnlyStrictlyInsideCountsAndTheOutlineShowsInThatFrame)
