@@ -1,24 +1,6 @@
 #include "game_fixture.h"
 
-#include <cstring>
 #include <queue>
-
-void resetGame()
-{
-    winWidth = 640;
-    winHeight = 480;
-    playerX = 150;
-    playerY = 150;
-    numObj = 30;
-    std::memset(points, 0, sizeof points);
-    std::memset(end, 0, sizeof end);
-    map = 0;
-    win = 0;
-    pingRadius = 0.0f;
-    std::memset(SP, 0, sizeof SP);
-    numSp = 0;
-    fake::reset();
-}
 
 void loadOutline(const std::vector<std::pair<int, int>>& outline)
 {

@@ -1,10 +1,10 @@
-// Puts the game's program-wide state and the fake back to how a fresh process
-// starts, so every test begins from the same place.
+// What the unit tests share: the game's main, test outlines, the maze search,
+// and a fixture that starts every test from a fresh game.
 #pragma once
 
 #include "Project.h"
 #include "fake/gl_fake.h"
-#include "support/outline_checks.h"
+#include "support/game_support.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,6 @@
 
 // The game's main, renamed at link time; main has no C++ name mangling.
 extern "C" int sonarMazeMain(int argc, char** argv);
-
-void resetGame();
 
 // Loads an outline of the test's own in place of a built-in maze.
 void loadOutline(const std::vector<std::pair<int, int>>& outline);

@@ -2,6 +2,7 @@
 
 #include "Project.h"
 #include "gl_fake.h"
+#include "support/game_support.h"
 #include "world/world.h"
 
 #include <map>
@@ -15,10 +16,8 @@ using Position = std::pair<int, int>;
 
 void startMaze(int menuValue)
 {
-    fake::reset();
+    resetGame();
     fake::recording = false;
-    pingRadius = 0.0f;
-    numSp = 0;
     mapSubMenu(menuValue);
     drawMap();
 }

@@ -44,7 +44,6 @@ public:
 
     Display* display() const { return dpy_; }
     Window window() const { return window_; }
-    pid_t gamePid() const { return game_; }
 
     Image capture() const;
     // Polls the window until the condition holds; false after the timeout.

@@ -2,7 +2,7 @@
 
 #include "Project.h"
 #include "gl_fake.h"
-#include "outline_checks.h"
+#include "game_support.h"
 #include "sonar/sonar.h"
 #include "world/world.h"
 
@@ -80,16 +80,7 @@ Event decodeEvent(std::uint8_t kind, std::uint8_t value)
 EventPlayer::EventPlayer()
 {
     rememberLayouts();
-    winWidth = 640;
-    winHeight = 480;
-    playerX = playerY = 150;
-    numObj = 30;
-    std::memset(points, 0, sizeof points);
-    std::memset(end, 0, sizeof end);
-    map = win = 0;
-    pingRadius = 0.0f;
-    numSp = 0;
-    fake::reset();
+    resetGame();
     fake::recording = false;
     char name[] = "sonar-maze";
     char* argv[] = {name, nullptr};

@@ -1,8 +1,27 @@
-#include "outline_checks.h"
+#include "game_support.h"
 
+#include "gl_fake.h"
 #include "world/world.h"
 
 #include <algorithm>
+#include <cstring>
+
+void resetGame()
+{
+    winWidth = 640;
+    winHeight = 480;
+    playerX = 150;
+    playerY = 150;
+    numObj = 30;
+    std::memset(points, 0, sizeof points);
+    std::memset(end, 0, sizeof end);
+    map = 0;
+    win = 0;
+    pingRadius = 0.0f;
+    std::memset(SP, 0, sizeof SP);
+    numSp = 0;
+    fake::reset();
+}
 
 bool insideOutline(double x, double y)
 {
