@@ -307,13 +307,23 @@ bool pingOver(const Image& img)
     return img.count([](Rgb p) { return p == RING_BLUE; }) == 0 && echoPixels(img) == 0;
 }
 
+int pingsThatGrew(const std::vector<long long>& afterEachPing, size_t lastPings, long long step)
+{
+    int grew = 0;
+    for (size_t i = afterEachPing.size() - lastPings; i < afterEachPing.size(); ++i)
+        grew += afterEachPing[i] - afterEachPing[i - 1] > step;
+    return grew;
+}
+
 TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
 {
     game = std::make_unique<GameSession>(GameSession::PLAIN);
     game->type(" ");
     ASSERT_TRUE(game->waitFor(pingShows, 60s));
     ASSERT_TRUE(game->waitFor(pingOver, 180s));
-    const long afterFirstPing = game->residentKiB();
+    std::vector<long long> resident{game->residentKiB("VmRSS")};
+    std::vector<long long> heap{game->liveHeapBytes()};
+    ASSERT_GT(heap[0], 0) << "the heap probe is not running in the game";
 
     std::mt19937 random(5000);
     for (int ping = 1; ping < 20; ++ping) {
@@ -323,11 +333,17 @@ TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
         game->type(moves + " ");
         ASSERT_TRUE(game->waitFor(pingShows, 60s)) << "ping " << ping;
         ASSERT_TRUE(game->waitFor(pingOver, 180s)) << "ping " << ping;
+        resident.push_back(game->residentKiB("VmRSS"));
+        heap.push_back(game->liveHeapBytes());
     }
-    const long atEnd = game->residentKiB();
-    std::printf("resident memory: %ld KiB after the first ping, %ld KiB after the soak\n", afterFirstPing, atEnd);
-    // Mesa may touch a few more pages of its buffers late; a leak would grow with every ping.
-    EXPECT_LE(atEnd, afterFirstPing + 2048) << "KiB";
+    std::string figures;
+    for (size_t i = 0; i < resident.size(); ++i)
+        figures += " " + std::to_string(resident[i]) + "/" + std::to_string(heap[i]);
+    std::printf("after each ping, resident KiB / live heap bytes:%s\n", figures.c_str());
+    // Mesa fills its caches over the first pings and may take a step or two of
+    // memory later at moments of its own; a leak grows the memory with every ping.
+    EXPECT_LE(pingsThatGrew(heap, 10, 4096), 2) << "of the last 10 pings, those after which the heap grew by 4 KiB";
+    EXPECT_LE(pingsThatGrew(resident, 10, 256), 5) << "of the last 10 pings, those after which resident memory grew by 256 KiB";
 
     game->chooseMapEntry(1); // still answering
     EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 30s));

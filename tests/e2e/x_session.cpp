@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 namespace {
@@ -50,11 +51,15 @@ pid_t startServer(int& displayNumber)
     return pid;
 }
 
-pid_t startGame(const std::string& displayName, const char* binary)
+pid_t startGame(const std::string& displayName, const char* binary, const std::string& heapProbe)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", displayName.c_str(), 1);
+        if (!heapProbe.empty()) {
+            setenv("LD_PRELOAD", SONAR_HEAP_PROBE_LIBRARY, 1);
+            setenv("SONAR_HEAP_PROBE", heapProbe.c_str(), 1);
+        }
         // Mesa and the X libraries keep memory to the end; the game itself allocates nothing.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(binary, binary, static_cast<char*>(nullptr));
@@ -139,7 +144,9 @@ GameSession::GameSession(Build build)
         throw std::runtime_error("cannot open " + displayName);
     XSetErrorHandler(ignoreXErrors); // windows come and go while we look at them
 
-    game_ = startGame(displayName, build == PLAIN ? SONAR_MAZE_PLAIN_BINARY : SONAR_MAZE_BINARY);
+    if (build == PLAIN)
+        openHeapProbe();
+    game_ = startGame(displayName, build == PLAIN ? SONAR_MAZE_PLAIN_BINARY : SONAR_MAZE_BINARY, heapProbePath_);
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!window_ && Clock::now() < deadline) {
         for (Window w : topLevelWindows(dpy_))
@@ -159,8 +166,37 @@ GameSession::GameSession(Build build)
     movePointer(x + 600, y + 450); // keys go to the window under the pointer
 }
 
+// The game's probe publishes its live heap bytes into this shared word.
+void GameSession::openHeapProbe()
+{
+    char path[] = "/tmp/sonar-heap-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        throw std::runtime_error("cannot create the heap probe's file");
+    heapProbePath_ = path;
+    void* shared = MAP_FAILED;
+    if (ftruncate(fd, sizeof(std::int64_t)) == 0)
+        shared = mmap(nullptr, sizeof(std::int64_t), PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (shared == MAP_FAILED)
+        throw std::runtime_error("cannot map the heap probe's file");
+    heapBytes_ = static_cast<const std::int64_t*>(shared);
+}
+
+long long GameSession::liveHeapBytes() const
+{
+    if (!heapBytes_)
+        return -1;
+    pause(100); // the probe publishes every 20 ms
+    return __atomic_load_n(heapBytes_, __ATOMIC_ACQUIRE);
+}
+
 GameSession::~GameSession()
 {
+    if (heapBytes_)
+        munmap(const_cast<std::int64_t*>(heapBytes_), sizeof(std::int64_t));
+    if (!heapProbePath_.empty())
+        unlink(heapProbePath_.c_str());
     if (gameRunning()) {
         kill(game_, SIGKILL);
         waitpid(game_, nullptr, 0);
@@ -369,7 +405,7 @@ int GameSession::waitForExit(std::chrono::milliseconds timeout)
     return gameRunning() ? -1 : gameStatus_;
 }
 
-long GameSession::residentKiB() const
+long GameSession::residentKiB(const char* field) const
 {
     std::FILE* status = std::fopen(("/proc/" + std::to_string(game_) + "/status").c_str(), "r");
     if (!status)
@@ -377,8 +413,10 @@ long GameSession::residentKiB() const
     char line[256];
     long kib = -1;
     while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+        if (std::strncmp(line, field, std::strlen(field)) == 0 && line[std::strlen(field)] == ':') {
+            std::sscanf(line + std::strlen(field) + 1, "%ld", &kib);
             break;
+        }
     std::fclose(status);
     return kib;
 }

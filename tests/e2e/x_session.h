@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,11 +62,13 @@ public:
     // Waits for the game to end; its exit status, or -1 if it did not end in time.
     int waitForExit(std::chrono::milliseconds timeout);
     bool gameRunning();
-    long residentKiB() const; // the game's resident memory
+    long residentKiB(const char* field) const; // a memory figure of /proc/PID/status, in KiB
+    long long liveHeapBytes() const;            // what malloc holds for the game (PLAIN only), or -1
     void killServer();
 
 private:
     void movePointer(int rootX, int rootY);
+    void openHeapProbe();
     std::vector<XWindowAttributes> viewableMenus() const;
 
     pid_t server_ = -1;
@@ -73,6 +76,8 @@ private:
     int gameStatus_ = -1;
     Display* dpy_ = nullptr;
     Window window_ = 0;
+    std::string heapProbePath_;
+    const std::int64_t* heapBytes_ = nullptr;
 };
 
 // Player's colour only inside the triangle's box around the view centre.
