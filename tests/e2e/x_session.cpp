@@ -169,10 +169,11 @@ GameSession::GameSession(Build build)
 // The game's probe publishes its live heap bytes into this shared word.
 void GameSession::openHeapProbe()
 {
-    char path[] = "/tmp/sonar-heap-XXXXXX";
-    const int fd = mkstemp(path);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonar-heap-XXXXXX";
+    const int fd = mkstemp(path.data());
     if (fd < 0)
-        throw std::runtime_error("cannot create the heap probe's file");
+        throw std::runtime_error("cannot create the heap probe's file in " + path);
     heapProbePath_ = path;
     void* shared = MAP_FAILED;
     if (ftruncate(fd, sizeof(std::int64_t)) == 0)
