@@ -321,7 +321,7 @@ TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
     game->type(" ");
     ASSERT_TRUE(game->waitFor(pingShows, 60s));
     ASSERT_TRUE(game->waitFor(pingOver, 180s));
-    std::vector<long long> resident{game->residentKiB("VmRSS")};
+    std::vector<long long> resident{game->residentKiB()};
     std::vector<long long> heap{game->liveHeapBytes()};
     ASSERT_GT(heap[0], 0) << "the heap probe is not running in the game";
 
@@ -333,7 +333,7 @@ TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
         game->type(moves + " ");
         ASSERT_TRUE(game->waitFor(pingShows, 60s)) << "ping " << ping;
         ASSERT_TRUE(game->waitFor(pingOver, 180s)) << "ping " << ping;
-        resident.push_back(game->residentKiB("VmRSS"));
+        resident.push_back(game->residentKiB());
         heap.push_back(game->liveHeapBytes());
     }
     std::string figures;

@@ -406,7 +406,7 @@ int GameSession::waitForExit(std::chrono::milliseconds timeout)
     return gameRunning() ? -1 : gameStatus_;
 }
 
-long GameSession::residentKiB(const char* field) const
+long GameSession::residentKiB() const
 {
     std::FILE* status = std::fopen(("/proc/" + std::to_string(game_) + "/status").c_str(), "r");
     if (!status)
@@ -414,10 +414,8 @@ long GameSession::residentKiB(const char* field) const
     char line[256];
     long kib = -1;
     while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, std::strlen(field)) == 0 && line[std::strlen(field)] == ':') {
-            std::sscanf(line + std::strlen(field) + 1, "%ld", &kib);
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
             break;
-        }
     std::fclose(status);
     return kib;
 }

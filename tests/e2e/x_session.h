@@ -62,8 +62,8 @@ public:
     // Waits for the game to end; its exit status, or -1 if it did not end in time.
     int waitForExit(std::chrono::milliseconds timeout);
     bool gameRunning();
-    long residentKiB(const char* field) const; // a memory figure of /proc/PID/status, in KiB
-    long long liveHeapBytes() const;            // what malloc holds for the game (PLAIN only), or -1
+    long residentKiB() const;        // the game's resident memory
+    long long liveHeapBytes() const; // what malloc holds for the game (PLAIN only), or -1
     void killServer();
 
 private:
