@@ -1,5 +1,5 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: run test release package bench fuzz fuzz-smoke soak lint deps deps-test clean
+.PHONY: run test release web serve package bench fuzz fuzz-smoke soak lint deps deps-web deps-test clean
 
 run: deps release
 	@if [ -z "$$DISPLAY" ]; then echo "sonar-maze needs an X display to open its window, and DISPLAY is unset." >&2; exit 1; fi
@@ -8,6 +8,15 @@ run: deps release
 release:
 	cmake --preset release
 	cmake --build --preset release --parallel
+
+# The game as a static web page in build/web, and a server for it on 127.0.0.1.
+web: deps-web
+	cmake --preset web
+	cmake --build --preset web --parallel
+
+SERVE_PORT ?= 8000
+serve: web
+	node web/serve.mjs build/web $(SERVE_PORT)
 
 # A Debian package of the release build, in build/release.
 package: deps-test release
@@ -47,6 +56,9 @@ bench: deps-test
 
 deps:
 	scripts/install-deps
+
+deps-web:
+	scripts/install-deps --web
 
 deps-test:
 	scripts/install-deps --test

@@ -26,6 +26,7 @@ struct Image {
     bool operator==(const Image& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
     int count(const std::function<bool(Rgb)>& match) const;
     void writePng(const std::string& path) const;
+    void writePpm(const std::string& path) const;
 };
 
 constexpr Rgb BLACK{0, 0, 0};
