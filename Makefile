@@ -52,7 +52,9 @@ bench: deps-test
 	cmake --build --preset bench --parallel
 	./build/bench/bench/frame_bench
 	./build/bench/bench/frame_capture build/bench/worst_frame.calls
-	xvfb-run -a -s "-screen 0 1024x768x24" ./build/bench/bench/gl_bench build/bench/worst_frame.calls
+	cmake --preset web-bench
+	cmake --build --preset web-bench --parallel
+	node bench/web_bench.mjs build/bench/bench/gl_bench build/bench/worst_frame.calls build/web-bench/bench-site
 
 deps:
 	scripts/install-deps

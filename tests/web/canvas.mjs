@@ -83,3 +83,18 @@ export async function openGame(page) {
   await page.waitForFunction(() => window.Module && Module.ctx, null, { timeout: 30_000 });
   return settled(page);
 }
+
+// Decodes a PNG (a screenshot) into RGB rows with the page's own decoder.
+export async function decodePng(page, png) {
+  const { width, height, base64 } = await page.evaluate(async (data) => {
+    const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const rgba = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let text = '';
+    for (let i = 0; i < rgba.length; i += 4) text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    return { width: bitmap.width, height: bitmap.height, base64: btoa(text) };
+  }, png.toString('base64'));
+  return { width, height, rgb: Buffer.from(base64, 'base64') };
+}

@@ -4,7 +4,7 @@
 // maze, the position and the goal flag, so both must draw it alike.
 import { test, expect } from '@playwright/test';
 import { readFileSync } from 'node:fs';
-import { count, differences, openGame, pixel, readCanvas, readPpm, settled, waitForCanvas } from './canvas.mjs';
+import { count, decodePng, differences, openGame, pixel, readPpm, settled, waitForCanvas } from './canvas.mjs';
 
 const scenes = process.env.SONAR_DESKTOP_SCENES;
 const desktop = (name) => readPpm(`${scenes}/${name}.ppm`);
@@ -186,4 +186,19 @@ test('the keyboard works without a click first, and the space bar never scrolls 
   await press(page, ' ');
   await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the first key');
   expect(await page.evaluate(() => window.scrollY)).toBe(0);
+});
+
+test.describe('on a screen of device pixel ratio 2', () => {
+  test.use({ deviceScaleFactor: 2 });
+  test('every canvas pixel shows as a sharp 2 by 2 block', async ({ page }) => {
+    await openGame(page);
+    await walkIntoGoal(page); // lines, corners and the triangle's slopes: where smoothing would show
+    const drawn = await settled(page);
+    const shown = await decodePng(page, await page.locator('#canvas').screenshot());
+    expect([shown.width, shown.height]).toEqual([1280, 960]);
+    const doubled = { width: 1280, height: 960, rgb: Buffer.alloc(1280 * 960 * 3) };
+    for (let y = 0; y < 960; y++)
+      for (let x = 0; x < 1280; x++) drawn.rgb.copy(doubled.rgb, (y * 1280 + x) * 3, ((y >> 1) * 640 + (x >> 1)) * 3, ((y >> 1) * 640 + (x >> 1)) * 3 + 3);
+    expectSamePixels(shown, doubled, 'the canvas on screen at ratio 2');
+  });
 });

@@ -1,6 +1,6 @@
-// The web build, served from 127.0.0.1, in Debian's chromium: never a
-// browser of Playwright's own.
+// The web build, served from 127.0.0.1, in Debian's chromium.
 import { defineConfig } from '@playwright/test';
+import { chromiumLaunchOptions } from './chromium.mjs';
 
 export default defineConfig({
   testDir: '.',
@@ -13,12 +13,6 @@ export default defineConfig({
   use: {
     browserName: 'chromium',
     viewport: { width: 800, height: 600 },
-    launchOptions: {
-      executablePath: process.env.SONAR_CHROMIUM ?? '/usr/bin/chromium',
-      // WebGL on SwiftShader, so it never hangs on a fallback; and no calls
-      // home, which a closed network refuses.
-      args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', '--no-first-run'],
-    },
+    launchOptions: chromiumLaunchOptions,
   },
 });

@@ -1,0 +1,41 @@
+// The worst frame and a whole ping in headless chromium beside the same on
+// the desktop under Xvfb, in one run: node bench/web_bench.mjs GL_BENCH CALLS BENCH_SITE
+import { execFileSync } from 'node:child_process';
+import { chromium } from '../tests/web/node_modules/playwright/index.mjs';
+import { chromiumLaunchOptions } from '../tests/web/chromium.mjs';
+import { serve } from '../web/serve.mjs';
+
+const [glBench, calls, site] = process.argv.slice(2);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const desktopOutput = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24', glBench, calls], { encoding: 'utf8' });
+process.stdout.write(desktopOutput);
+const desktopFrame = Number(desktopOutput.match(/^worst frame .*: ([\d.]+) ms$/m)[1]);
+const desktopPing = Number(desktopOutput.match(/^one whole ping .*: ([\d.]+) s$/m)[1]);
+
+const server = await serve(site, 0);
+const browser = await chromium.launch(chromiumLaunchOptions);
+try {
+  const page = await browser.newPage();
+  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.waitForFunction(() => window.Module && Module.ctx && Module._benchWorstFrameMs);
+  const frames = [];
+  for (let round = 0; round < 40; round++) frames.push(await page.evaluate(() => Module._benchWorstFrameMs(20)));
+  const webFrame = median(frames);
+  const webPing = await page.evaluate(() => Module._benchWholePingSeconds());
+  // A ping as a player sees it: idle steps from timers, frames at the display's pace.
+  const played = await page.evaluate(() => new Promise((done) => {
+    const start = performance.now();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
+    const poll = () => (Module._benchPingRadius() === 0 ? done((performance.now() - start) / 1000) : setTimeout(poll, 5));
+    setTimeout(poll, 5);
+  }));
+  console.log(`browser worst frame (maze 2, radius 299.5): ${webFrame.toFixed(3)} ms`);
+  console.log(`browser one whole ping (600 steps back to back, a frame each): ${webPing.toFixed(2)} s`);
+  console.log(`browser ping as played (timers and display refresh): ${played.toFixed(2)} s`);
+  console.log(`worst frame, browser / desktop: ${(webFrame / desktopFrame).toFixed(2)}`);
+  console.log(`whole ping, browser / desktop: ${(webPing / desktopPing).toFixed(2)}`);
+} finally {
+  await browser.close();
+  server.close();
+}
