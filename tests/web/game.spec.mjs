@@ -140,6 +140,21 @@ test('the right button opens the GLUT menu: Map 2 starts maze 2, Map 1 resets ma
     expectSamePixels(await settled(page), before, 'menu closed without a choice');
   });
 
+test('a press of the right button, dragged to an entry and released there, chooses it as in GLUT', async ({ page }) => {
+  await openGame(page);
+  const box = await page.locator('#canvas').boundingBox();
+  await page.mouse.move(box.x + 100, box.y + 100);
+  await page.mouse.down({ button: 'right' });
+  const rootBox = await entry(page, 'Map (resets').boundingBox();
+  await page.mouse.move(rootBox.x + 20, rootBox.y + rootBox.height / 2, { steps: 4 });
+  const target = await page.locator('.glut-menu').nth(1).getByText('Map 2', { exact: true }).boundingBox();
+  await page.mouse.move(rootBox.x + rootBox.width - 2, target.y + target.height / 2, { steps: 4 });
+  await page.mouse.move(target.x + target.width / 2, target.y + target.height / 2, { steps: 4 });
+  await page.mouse.up({ button: 'right' });
+  await expect(menu(page)).toHaveCount(0);
+  expectSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen by a drag');
+});
+
 test('the route found by the game\'s own rule reaches the goal, and the outline appears and stays', async ({ page }) => {
   await openGame(page);
   const keys = route();
