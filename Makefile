@@ -1,5 +1,5 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: run test release web serve package bench fuzz fuzz-smoke soak lint deps deps-web deps-test clean
+.PHONY: run test release web serve package bench fuzz fuzz-smoke soak lint deps deps-web deps-package deps-test clean
 
 run: deps release
 	@if [ -z "$$DISPLAY" ]; then echo "sonar-maze needs an X display to open its window, and DISPLAY is unset." >&2; exit 1; fi
@@ -18,11 +18,11 @@ SERVE_PORT ?= 8000
 serve: web
 	node web/serve.mjs build/web $(SERVE_PORT)
 
-# A Debian package of the release build, in build/release.
-package: deps-test release
-	cd build/release && cpack -G DEB
+# The Debian package, built as Debian builds it, in build/package.
+package: deps-package
+	scripts/build-package build/package
 
-test: deps-test release
+test: deps-test
 	cmake --preset test
 	cmake --build --preset test --parallel
 	$(MAKE) --no-print-directory fuzz-smoke lint
@@ -61,6 +61,9 @@ deps:
 
 deps-web:
 	scripts/install-deps --web
+
+deps-package:
+	scripts/install-deps --package
 
 deps-test:
 	scripts/install-deps --test
