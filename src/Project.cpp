@@ -82,11 +82,13 @@ static void drawOutline()
 
 static void drawEchoes()
 {
-    for (int i = 0; i < numSp; ++i) {
+    // Up to a thousand dots a frame: the view's offset is taken once.
+    const int offsetX = screenX(0), offsetY = screenY(0), count = numSp;
+    for (int i = 0; i < count; ++i) {
         glColor3f(0.0f, SP[i].brightness, 0.0f);
         glPointSize(ECHO_DOT_SIZE);
         glBegin(GL_POINTS);
-        glVertex2f(static_cast<float>(screenX(SP[i].x)), static_cast<float>(screenY(SP[i].y)));
+        glVertex2f(static_cast<float>(SP[i].x + offsetX), static_cast<float>(SP[i].y + offsetY));
         glEnd();
     }
 }

@@ -104,4 +104,39 @@ TEST_F(GameTest, IndexedDetectionMatchesThePlainScanOnOddOutlines)
     }
 }
 
+// The step alone, as a caller other than the ring would make it: straight
+// after the outline changes, with no ring drawn in between.
+TEST_F(GameTest, AStepOnItsOwnAnswersFromTheOutlineLoadedNow)
+{
+    fake::recording = false;
+    fake::vertexHook = scanEveryWall;
+    const std::vector<std::vector<std::pair<int, int>>> outlines = {
+        {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}},
+        {{140, 150}, {140, 150}, {160, 170}, {160, 130}, {160, 130}, {100, 130}, {160, 130},
+         {160, 90}, {-20, 90}, {-20, -40}, {300, -40}, {140, 150}},
+        {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}}, // back to an outline seen before
+        {{-5000000, 150}, {-5000000, 151}, {5000000, 151}, {5000000, 150}, {-5000000, 150}}, // too wide for the table
+    };
+    playerX = 150;
+    playerY = 150;
+    int compared = 0;
+    for (const auto& outline : outlines) {
+        loadOutline(outline);
+        for (float radius : {1.0f, 75.5f, 150.0f, 212.0f}) {
+            pingRadius = radius / 2;
+            numSp = referenceCount = 0;
+            MidpointWalk walk = midpointStart(radius);
+            while (midpointNext(walk))
+                circlePlotPoints(VIEW_CENTRE_X, walk.x, VIEW_CENTRE_Y, walk.y);
+            ASSERT_EQ(numSp, referenceCount) << "radius " << radius << ", outline of " << outline.size() << " points";
+            for (int i = 0; i < numSp; ++i)
+                ASSERT_TRUE(SP[i].x == referenceStore[i].x && SP[i].y == referenceStore[i].y &&
+                            SP[i].brightness == referenceStore[i].brightness)
+                    << "record " << i << " at radius " << radius;
+            compared += numSp;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
 } // namespace

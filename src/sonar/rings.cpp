@@ -8,6 +8,7 @@
 #include <GL/glut.h>
 
 #include <algorithm>
+#include <cstring>
 
 MidpointWalk midpointStart(float radius)
 {
@@ -15,7 +16,9 @@ MidpointWalk midpointStart(float radius)
 }
 
 // The starting point (0, r) is never plotted: the first step is taken first.
-bool midpointNext(MidpointWalk& walk)
+// The ring's inner loop is mostly GL calls: the helpers it runs are inlined,
+// so the game's own share is little more than the arguments it passes.
+[[gnu::always_inline]] static inline bool takeMidpointStep(MidpointWalk& walk)
 {
     if (!(walk.x < walk.y))
         return false;
@@ -29,7 +32,12 @@ bool midpointNext(MidpointWalk& walk)
     return true;
 }
 
-void setPixel(float x, float y)
+bool midpointNext(MidpointWalk& walk)
+{
+    return takeMidpointStep(walk);
+}
+
+[[gnu::always_inline]] static inline void plotPixel(float x, float y)
 {
     glPointSize(1.0f);
     glBegin(GL_POINTS);
@@ -37,70 +45,82 @@ void setPixel(float x, float y)
     glEnd();
 }
 
+void setPixel(float x, float y)
+{
+    plotPixel(x, y);
+}
+
 // Echo detection looks walls up by their line instead of scanning them all:
 // an echo needs a whole-number coordinate equal to a wall's, so only the walls
-// on a ring point's own row and column can match. Every ring rebuilds the
-// index from the loaded outline, so nothing outlives a frame.
+// on a ring point's own row and column can match.
 struct Wall {
     int line; // the y of a horizontal wall, the x of a vertical one
     int low;  // its extent along that line, ends included
     int high;
 };
 
-// Open addressing from a line to its first wall; with over twice as many
-// slots as walls, a lookup rarely probes more than once.
-constexpr int LINE_SLOT_BITS = 10;
-constexpr int LINE_SLOTS = 1 << LINE_SLOT_BITS;
-static_assert(LINE_SLOTS >= 2 * MAX_POINTS, "room for every line of the largest outline");
+// Lines within this span, and within float's whole numbers, are looked up in
+// a table; a wider outline's are searched for.
+constexpr int MAX_LINE_SPAN = 8192;
+constexpr int EXACT_FLOAT_LIMIT = 1 << 24;
 
 struct WallIndex {
     int count;
     Wall walls[MAX_POINTS]; // sorted by line, so a line's walls are adjacent
-    int slotLine[LINE_SLOTS];
-    int slotFirst[LINE_SLOTS]; // index into walls, -1 for an empty slot
+    bool direct;
+    int lowestLine, highestLine;
+    float lowest, highest; // the same, as the floats they are exactly
+    short firstOnLine[MAX_LINE_SPAN]; // by line - lowestLine: index into walls, -1 for none
 };
 
 static WallIndex horizontalWalls; // zero-length walls count as horizontal
 static WallIndex verticalWalls;
 
-static int slotOf(int line)
-{
-    return static_cast<int>((static_cast<unsigned>(line) * 2654435761u) >> (32 - LINE_SLOT_BITS));
-}
-
-static int firstWallOn(const WallIndex& index, int line)
-{
-    for (int s = slotOf(line); index.slotFirst[s] >= 0; s = (s + 1) & (LINE_SLOTS - 1))
-        if (index.slotLine[s] == line)
-            return index.slotFirst[s];
-    return -1;
-}
+// The index answers for exactly this outline: a copy of the one it was built
+// from, compared with the loaded one before each use.
+static int indexedPointCount = -1; // none yet
+static int indexedPoints[MAX_POINTS][2];
+static bool indexCheckedForThisRing = false; // set by drawCirle while it steps
 
 static void addWall(WallIndex& index, int line, int a, int b)
 {
     index.walls[index.count++] = Wall{line, std::min(a, b), std::max(a, b)};
 }
 
-static void hashLines(WallIndex& index)
+static void indexLines(WallIndex& index)
 {
     std::sort(index.walls, index.walls + index.count, [](const Wall& a, const Wall& b) { return a.line < b.line; });
-    std::fill(index.slotFirst, index.slotFirst + LINE_SLOTS, -1);
-    for (int i = 0; i < index.count; ++i) {
-        if (i > 0 && index.walls[i].line == index.walls[i - 1].line)
-            continue;
-        int s = slotOf(index.walls[i].line);
-        while (index.slotFirst[s] >= 0)
-            s = (s + 1) & (LINE_SLOTS - 1);
-        index.slotLine[s] = index.walls[i].line;
-        index.slotFirst[s] = i;
-    }
+    index.direct = false;
+    if (index.count == 0)
+        return;
+    index.lowestLine = index.walls[0].line;
+    index.highestLine = index.walls[index.count - 1].line;
+    if (index.lowestLine < -EXACT_FLOAT_LIMIT || index.highestLine > EXACT_FLOAT_LIMIT ||
+        static_cast<long long>(index.highestLine) - index.lowestLine >= MAX_LINE_SPAN)
+        return;
+    index.direct = true;
+    index.lowest = static_cast<float>(index.lowestLine);
+    index.highest = static_cast<float>(index.highestLine);
+    std::fill(index.firstOnLine, index.firstOnLine + (index.highestLine - index.lowestLine + 1), -1);
+    for (int i = index.count - 1; i >= 0; --i)
+        index.firstOnLine[index.walls[i].line - index.lowestLine] = static_cast<short>(i);
 }
 
-static void indexWalls()
+static int outlinePointsInUse()
 {
+    return std::max(0, std::min(numObj, MAX_POINTS));
+}
+
+static void indexLoadedOutline()
+{
+    const int n = outlinePointsInUse();
+    if (n == indexedPointCount && std::memcmp(indexedPoints, points, n * sizeof points[0]) == 0)
+        return;
+    std::memcpy(indexedPoints, points, n * sizeof points[0]);
+    indexedPointCount = n;
     horizontalWalls.count = 0;
     verticalWalls.count = 0;
-    for (int i = 0; i + 1 < numObj && i + 1 < MAX_POINTS; ++i) {
+    for (int i = 0; i + 1 < n; ++i) {
         const int* a = points[i];
         const int* b = points[i + 1];
         if (a[1] == b[1])
@@ -109,23 +129,40 @@ static void indexWalls()
             addWall(verticalWalls, a[0], a[1], b[1]);
         // slanted walls never echo
     }
-    hashLines(horizontalWalls);
-    hashLines(verticalWalls);
+    indexLines(horizontalWalls);
+    indexLines(verticalWalls);
 }
 
-// How many walls of this index lie on the line `across` with `along` inside
-// their extent; `across` must be a whole number to match at all.
-static int wallsThrough(const WallIndex& index, float across, float along)
+// The first wall on the line `across`, or -1; `across` must be a whole
+// number to lie on any line at all.
+[[gnu::always_inline]] static inline int firstWallOn(const WallIndex& index, float across)
 {
+    if (index.direct) {
+        if (!(across >= index.lowest && across <= index.highest))
+            return -1;
+        const int line = static_cast<int>(across); // in range: the bounds are whole floats
+        return static_cast<float>(line) == across ? index.firstOnLine[line - index.lowestLine] : -1;
+    }
     if (!(across >= -2147483648.0f && across < 2147483648.0f))
-        return 0;
+        return -1;
     const int line = static_cast<int>(across);
     if (static_cast<float>(line) != across)
-        return 0;
+        return -1;
+    const Wall* w = std::lower_bound(index.walls, index.walls + index.count, line,
+                                     [](const Wall& wall, int l) { return wall.line < l; });
+    return w != index.walls + index.count && w->line == line ? static_cast<int>(w - index.walls) : -1;
+}
+
+// How many walls from `first` on, all on its line, have `along` inside their extent.
+static int wallsAlong(const WallIndex& index, int first, float along)
+{
     int found = 0;
+    if (first < 0)
+        return found;
     // exact: the float and the integers compare as the numbers they are
-    for (int i = firstWallOn(index, line); i >= 0 && i < index.count && index.walls[i].line == line; ++i)
-        if (index.walls[i].low <= static_cast<double>(along) && static_cast<double>(along) <= index.walls[i].high)
+    const double at = along;
+    for (int i = first; i < index.count && index.walls[i].line == index.walls[first].line; ++i)
+        if (index.walls[i].low <= at && at <= index.walls[i].high)
             ++found;
     return found;
 }
@@ -138,40 +175,68 @@ static void recordEcho(float wx, float wy)
     ++numSp;
 }
 
-// One record for every wall the point lies on: a corner makes two.
-static void detectEchoes(float wx, float wy)
+// A step's eight points lie on four columns and four rows: point k is on
+// column POINT_COLUMN[k] and row POINT_ROW[k] of the tables below.
+static const int POINT_COLUMN[8] = {0, 1, 0, 1, 2, 3, 2, 3};
+static const int POINT_ROW[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+
+// One record for every wall a point lies on: a corner makes two. Each
+// column and row is looked up once, and most steps end there.
+[[gnu::always_inline]] static inline void detectEchoes(const float (&screenColumn)[4], const float (&screenRow)[4])
 {
-    if (numSp >= MAX_ECHOES)
+    // The view centre, not the ring's centre, is the player's screen spot.
+    const float playerColumn = static_cast<float>(playerX), playerRow = static_cast<float>(playerY);
+    float column[4], row[4];
+    for (int k = 0; k < 4; ++k) {
+        column[k] = (screenColumn[k] - VIEW_CENTRE_X) + playerColumn;
+        row[k] = (screenRow[k] - VIEW_CENTRE_Y) + playerRow;
+    }
+    int firstVertical[4], firstHorizontal[4];
+    int noneFound = -1; // stays negative while every lookup finds no line
+    for (int k = 0; k < 4; ++k) {
+        firstVertical[k] = firstWallOn(verticalWalls, column[k]);
+        firstHorizontal[k] = firstWallOn(horizontalWalls, row[k]);
+        noneFound &= firstVertical[k] & firstHorizontal[k];
+    }
+    if (noneFound < 0)
         return;
-    const int walls = wallsThrough(horizontalWalls, wy, wx) + wallsThrough(verticalWalls, wx, wy);
-    for (int i = 0; i < walls; ++i)
-        recordEcho(wx, wy);
+    for (int k = 0; k < 8 && numSp < MAX_ECHOES; ++k) {
+        const int c = POINT_COLUMN[k], r = POINT_ROW[k];
+        const int walls = wallsAlong(verticalWalls, firstVertical[c], row[r]) +
+                          wallsAlong(horizontalWalls, firstHorizontal[r], column[c]);
+        for (int i = 0; i < walls; ++i)
+            recordEcho(column[c], row[r]);
+    }
 }
 
 void circlePlotPoints(float centreX, float x, float centreY, float y)
 {
-    const float ring[8][2] = {
-        {centreX + x, centreY + y}, {centreX - x, centreY + y},
-        {centreX + x, centreY - y}, {centreX - x, centreY - y},
-        {centreX + y, centreY + x}, {centreX - y, centreY + x},
-        {centreX + y, centreY - x}, {centreX - y, centreY - x},
-    };
+    const float column[4] = {centreX + x, centreX - x, centreX + y, centreX - y};
+    const float row[4] = {centreY + y, centreY - y, centreY + x, centreY - x};
     glColor3f(0.0f, 0.0f, 0.75f);
-    for (const float* pt : ring)
-        setPixel(pt[0], pt[1]);
-    for (const float* pt : ring) {
-        // The view centre, not the centre passed in, is the player's screen spot.
-        const float wx = (pt[0] - VIEW_CENTRE_X) + static_cast<float>(playerX);
-        const float wy = (pt[1] - VIEW_CENTRE_Y) + static_cast<float>(playerY);
-        detectEchoes(wx, wy);
-    }
+    // points 1 to 8, each with setPixel's very calls
+    plotPixel(column[0], row[0]);
+    plotPixel(column[1], row[0]);
+    plotPixel(column[0], row[1]);
+    plotPixel(column[1], row[1]);
+    plotPixel(column[2], row[2]);
+    plotPixel(column[3], row[2]);
+    plotPixel(column[2], row[3]);
+    plotPixel(column[3], row[3]);
+    if (numSp >= MAX_ECHOES)
+        return;
+    if (!indexCheckedForThisRing)
+        indexLoadedOutline(); // called on its own: answer from the outline loaded now
+    detectEchoes(column, row);
 }
 
 void drawCirle(int centreX, int centreY, float radius)
 {
     MidpointWalk walk = midpointStart(radius);
-    if (walk.x < walk.y && numSp < MAX_ECHOES) // no points, or no room: no index
-        indexWalls();
-    while (midpointNext(walk))
+    // The outline cannot change while the ring is drawn: check it once.
+    indexLoadedOutline();
+    indexCheckedForThisRing = true;
+    while (takeMidpointStep(walk))
         circlePlotPoints(static_cast<float>(centreX), walk.x, static_cast<float>(centreY), walk.y);
+    indexCheckedForThisRing = false;
 }

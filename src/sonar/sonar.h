@@ -17,7 +17,7 @@ MidpointWalk midpointStart(float radius);
 bool midpointNext(MidpointWalk& walk);
 
 void drawCirle(int centreX, int centreY, float radius);
-// Called by drawCirle for each step, after it has indexed the loaded walls.
+// Called by drawCirle for each step; answers from the outline loaded at the call.
 void circlePlotPoints(float centreX, float x, float centreY, float y);
 void setPixel(float x, float y);
 
