@@ -1,11 +1,13 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: run test release web serve package bench fuzz fuzz-smoke soak lint deps deps-web deps-package deps-test clean
+.PHONY: run test release web serve package bench fuzz fuzz-build fuzz-smoke soak lint deps deps-web deps-package deps-test clean
 
-run: deps release
+# Each build waits for its packages: under make -j too, nothing configures
+# before they are installed.
+run: release
 	@if [ -z "$$DISPLAY" ]; then echo "sonar-maze needs an X display to open its window, and DISPLAY is unset." >&2; exit 1; fi
 	./build/release/sonar-maze
 
-release:
+release: deps
 	cmake --preset release
 	cmake --build --preset release --parallel
 
@@ -22,6 +24,8 @@ serve: web
 package: deps-package
 	scripts/build-package build/package
 
+# The test build also builds the release and web builds of this tree, which
+# the tests of the shipped binary and of the browser judge.
 test: deps-test
 	cmake --preset test
 	cmake --build --preset test --parallel
@@ -34,15 +38,26 @@ soak: deps-test
 	cmake --build --preset test --parallel --target unit_tests
 	SONAR_EVENTS=10000000 SONAR_SEED=$${SONAR_SEED:-$$(date +%s)} ./build/test/tests/unit_tests --gtest_filter='RandomEvents.*'
 
-FUZZ_SECONDS ?= 300
-fuzz: deps-test
+fuzz-build: deps-test
 	cmake --preset fuzz
 	cmake --build --preset fuzz --parallel
-	mkdir -p build/fuzz/corpus
-	./build/fuzz/event_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus tests/fuzz/corpus
 
-fuzz-smoke:
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
+# An open-ended search that grows its corpus in build/fuzz; a crash lands in
+# build/fuzz/artifacts, and belongs in tests/fuzz/corpus once fixed.
+FUZZ_SECONDS ?= 300
+fuzz: fuzz-build
+	mkdir -p build/fuzz/corpus build/fuzz/artifacts
+	./build/fuzz/event_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus tests/fuzz/corpus
+
+# What make test runs: the saved inputs replayed, then a short search from a
+# fixed seed, so the verdict is the same on every run of one commit (without
+# address randomisation, which would change the values the search compares).
+fuzz-smoke: fuzz-build
+	rm -rf build/fuzz/smoke-corpus && mkdir -p build/fuzz/smoke-corpus build/fuzz/artifacts
+	setarch -R ./build/fuzz/event_fuzzer -runs=0 -artifact_prefix=build/fuzz/artifacts/ tests/fuzz/corpus
+	setarch -R ./build/fuzz/event_fuzzer -seed=1 -runs=2000 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ \
+	  build/fuzz/smoke-corpus tests/fuzz/corpus
 
 lint: deps-test
 	scripts/lint

@@ -69,14 +69,14 @@ class EchoDifferentialTest : public GameTest, public ::testing::WithParamInterfa
 
 TEST_P(EchoDifferentialTest, IndexedDetectionMatchesThePlainScan)
 {
-    const std::map<Position, int> reachable = reachablePositions(GetParam());
+    const MazeSearch search = searchMaze(GetParam());
     std::vector<Position> spread;
     int n = 0;
-    const int every = static_cast<int>(reachable.size()) / 5;
-    for (const auto& entry : reachable)
+    const int every = static_cast<int>(search.reached.size()) / 5;
+    for (const auto& entry : search.reached)
         if (n++ % every == every / 2)
             spread.push_back(entry.first);
-    spread.push_back({playerX, playerY}); // where the search left off
+    spread.push_back(search.farthest);
     fake::vertexHook = scanEveryWall;
 
     bool filled = false;

@@ -2,10 +2,17 @@
 #include "Project.h"
 #include "game_fixture.h"
 #include "sonar/sonar.h"
+#include "support/maze_tables.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+
+// Names a designed maze in test listings; found by argument lookup, so beside the type.
+void PrintTo(const MazeTable& m, std::ostream* os)
+{
+    *os << m.name;
+}
 
 namespace {
 
@@ -135,6 +142,28 @@ TEST_P(LayoutTest, MenuSelectionPutsThePlayerAtTheStartAndHidesTheOutline)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mazes, LayoutTest, ::testing::ValuesIn(MAZES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class LayoutTableTest : public GameTest, public ::testing::WithParamInterface<MazeTable> {};
+
+// Every point, the start and the goal, against the mazes as designed.
+TEST_P(LayoutTableTest, MenuEntryAndFrameLoadTheDesignedMazePointForPoint)
+{
+    const MazeTable& m = GetParam();
+    fake::recording = false;
+    mapSubMenu(m.menuValue);
+    EXPECT_EQ(playerX, m.startX);
+    EXPECT_EQ(playerY, m.startY);
+    drawMap();
+    ASSERT_EQ(numObj, m.count);
+    for (int i = 0; i < m.count; ++i)
+        EXPECT_EQ(Position(points[i][0], points[i][1]), Position(m.points[i][0], m.points[i][1])) << "point " << i;
+    for (int corner = 0; corner < 2; ++corner)
+        EXPECT_EQ(Position(end[corner][0], end[corner][1]), Position(m.goal[corner][0], m.goal[corner][1]))
+            << "goal corner " << corner;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designed, LayoutTableTest, ::testing::ValuesIn(MAZE_TABLES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, OtherSubMenuValuesOnlyRequestARedisplay)

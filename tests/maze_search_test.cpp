@@ -29,13 +29,14 @@ class MazeSearchTest : public ::testing::TestWithParam<GoalFacts> {};
 TEST_P(MazeSearchTest, GoalIsWhereTheLayoutPromises)
 {
     const GoalFacts& f = GetParam();
-    const std::map<Position, int> reachable = reachablePositions(f.menuValue);
-    const int x1 = end[0][0], y1 = end[0][1], x2 = end[1][0], y2 = end[1][1];
+    const MazeSearch search = searchMaze(f.menuValue);
+    const int x1 = search.goal[0][0], y1 = search.goal[0][1], x2 = search.goal[1][0], y2 = search.goal[1][1];
 
     int fewest = -1;
     std::set<Position> inside, onEdge;
-    for (const auto& [p, moves] : reachable) {
+    for (const auto& [p, reached] : search.reached) {
         const auto [x, y] = p;
+        const int moves = reached.moves;
         if (x1 < x && x < x2 && y1 < y && y < y2) {
             inside.insert({x - x1, y - y1});
             if (fewest < 0 || moves < fewest)
@@ -45,15 +46,18 @@ TEST_P(MazeSearchTest, GoalIsWhereTheLayoutPromises)
         }
     }
     EXPECT_EQ(fewest, f.fewestMoves);
+    EXPECT_EQ(static_cast<int>(search.routeToGoal.size()), f.fewestMoves);
+    const Position end = positionAfter(f.menuValue, search.routeToGoal);
+    EXPECT_TRUE(inside.count({end.first - x1, end.second - y1})) << "the route ends inside the goal";
     EXPECT_EQ(inside, f.inside);
     EXPECT_EQ(onEdge, f.onEdge);
 }
 
 TEST_P(MazeSearchTest, NoReachablePlaceIsOnAWallOrOutside)
 {
-    const std::map<Position, int> reachable = reachablePositions(GetParam().menuValue);
-    EXPECT_GT(reachable.size(), 1000u);
-    for (const auto& [p, moves] : reachable) {
+    const MazeSearch search = searchMaze(GetParam().menuValue);
+    EXPECT_GT(search.reached.size(), 1000u);
+    for (const auto& [p, reached] : search.reached) {
         ASSERT_FALSE(onWall(p.first, p.second)) << p.first << ", " << p.second;
         ASSERT_TRUE(insideOutline(p.first + 0.5, p.second + 0.5)) << p.first << ", " << p.second;
     }

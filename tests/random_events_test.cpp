@@ -1,20 +1,31 @@
 // Long random sequences of input, replayed deterministically from a seed,
 // never take the game out of the states it may be in.
 #include "support/event_stream.h"
+#include "support/maze_search.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+// A plain count of digits, or the fallback when unset; anything else (1e7,
+// 10k, -5) stops the test with a message rather than being read as another number.
 unsigned long envOr(const char* name, unsigned long fallback)
 {
     const char* v = std::getenv(name);
-    return v && *v ? std::strtoul(v, nullptr, 10) : fallback;
+    if (!v || !*v)
+        return fallback;
+    if (std::strspn(v, "0123456789") != std::strlen(v) || std::strlen(v) > 18) {
+        ADD_FAILURE() << name << "=" << v << " is not a plain count of digits";
+        return 0;
+    }
+    return std::strtoul(v, nullptr, 10);
 }
 
 bool fails(const std::vector<std::uint8_t>& bytes)
@@ -41,13 +52,26 @@ TEST(RandomEvents, EveryEventLeavesTheGameSound)
 {
     const unsigned long seed = envOr("SONAR_SEED", 20261216);
     const unsigned long events = envOr("SONAR_EVENTS", 100000);
+    if (HasFailure())
+        return;
     std::printf("random events: seed %lu, %lu events (SONAR_SEED, SONAR_EVENTS to change)\n", seed, events);
 
+    // Random walks seldom get far, so now and then a maze is chosen and walked
+    // to its goal; the events that follow start from there.
+    std::vector<std::uint8_t> toGoal[2];
+    for (int maze = 0; maze < 2; ++maze) {
+        toGoal[maze] = {200, static_cast<std::uint8_t>(maze)}; // the map menu's "Map 1" or "Map 2"
+        for (char c : searchMaze(maze + 1).routeToGoal)
+            toGoal[maze].insert(toGoal[maze].end(), {0, static_cast<std::uint8_t>(std::string("wasd").find(c))});
+    }
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
     std::vector<std::uint8_t> bytes;
     bytes.reserve(events * 2);
     while (bytes.size() < events * 2) {
-        if (random() % 100 < 3) { // now and then a long quiet spell, so pings grow large and end
+        if (random() % 1000 < 2) {
+            const std::vector<std::uint8_t>& walk = toGoal[random() % 2];
+            bytes.insert(bytes.end(), walk.begin(), walk.begin() + std::min(walk.size(), events * 2 - bytes.size()));
+        } else if (random() % 100 < 3) { // now and then a long quiet spell, so pings grow large and end
             for (unsigned run = 50 + random() % 650; run > 0 && bytes.size() < events * 2; --run) {
                 bytes.push_back(128);
                 bytes.push_back(0);

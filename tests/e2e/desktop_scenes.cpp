@@ -2,7 +2,7 @@
 // at the quiet moments the browser build is compared with, pixel for pixel:
 // each maze's first frame and the goal reached in maze 1. Also writes the
 // route to that goal, found with the game's own movement rule.
-#include "route.h"
+#include "support/maze_search.h"
 #include "x_session.h"
 
 #include <cstdio>
@@ -18,17 +18,17 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir);
-    const Route route = routeToGoal(1);
-    std::ofstream(dir + "/maze1-route.txt") << route.keys << '\n';
+    const std::string route = searchMaze(1).routeToGoal;
+    std::ofstream(dir + "/maze1-route.txt") << route << '\n';
     {
-        GameSession game(GameSession::PLAIN);
+        GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");
         game.chooseMapEntry(2);
         game.settled().writePpm(dir + "/maze2-start.ppm");
     }
     {
-        GameSession game(GameSession::PLAIN);
-        game.type(route.keys);
+        GameSession game(GameSession::RELEASE);
+        game.type(route);
         game.settled().writePpm(dir + "/maze1-goal.ppm");
     }
     std::printf("wrote the desktop's scenes and the route to maze 1's goal in %s\n", dir.c_str());

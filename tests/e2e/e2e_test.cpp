@@ -2,7 +2,8 @@
 // GoogleTest comes before Xlib, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
-#include "route.h"
+#include "support/maze_search.h"
+#include "support/maze_tables.h"
 #include "world/world.h"
 #include "x_session.h"
 
@@ -40,29 +41,39 @@ bool whiteNear(const Image& img, int x, int y)
     return false;
 }
 
-// Midpoints of the loaded maze's walls that the view at the player's position shows.
-std::vector<std::pair<int, int>> visibleWallMidpoints(int px, int py, int width, int height)
+// How many of maze 1's wall midpoints the view at the player's position
+// shows, and how many of those are drawn white.
+struct OutlineSeen {
+    int inView = 0;
+    int white = 0;
+};
+
+OutlineSeen outlineAt(const Image& img, Position player)
 {
-    std::vector<std::pair<int, int>> samples;
-    for (int i = 0; i + 1 < numObj; ++i) {
-        const int sx = (points[i][0] + points[i + 1][0]) / 2 - px + VIEW_CENTRE_X;
-        const int sy = (points[i][1] + points[i + 1][1]) / 2 - py + VIEW_CENTRE_Y;
-        if (sx >= 2 && sy >= 2 && sx < width - 2 && sy < height - 2 && !isPlayerPixel(sx, sy))
-            samples.emplace_back(sx, sy);
+    const MazeTable& maze = MAZE_TABLES[0];
+    OutlineSeen seen;
+    for (int i = 0; i + 1 < maze.count; ++i) {
+        const int sx = (maze.points[i][0] + maze.points[i + 1][0]) / 2 - player.first + VIEW_CENTRE_X;
+        const int sy = (maze.points[i][1] + maze.points[i + 1][1]) / 2 - player.second + VIEW_CENTRE_Y;
+        if (sx >= 2 && sy >= 2 && sx < img.width - 2 && sy < img.height - 2 && !isPlayerPixel(sx, sy)) {
+            ++seen.inView;
+            seen.white += whiteNear(img, sx, sy) ? 1 : 0;
+        }
     }
-    return samples;
+    return seen;
 }
 
-bool outlineShown(const Image& img, int px, int py)
+// Both need four walls in view at least, so that neither holds by default.
+bool outlineShown(const Image& img, Position player)
 {
-    initMap();
-    const auto samples = visibleWallMidpoints(px, py, img.width, img.height);
-    if (samples.size() < 4)
-        return false;
-    for (const auto& [x, y] : samples)
-        if (!whiteNear(img, x, y))
-            return false;
-    return true;
+    const OutlineSeen seen = outlineAt(img, player);
+    return seen.inView >= 4 && seen.white == seen.inView;
+}
+
+bool outlineHidden(const Image& img, Position player)
+{
+    const OutlineSeen seen = outlineAt(img, player);
+    return seen.inView >= 4 && seen.white == 0;
 }
 
 char opposite(char move)
@@ -90,23 +101,30 @@ class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        game = std::make_unique<GameSession>();
+        game = std::make_unique<GameSession>(build());
         firstFrame = game->settled();
     }
 
+    virtual GameSession::Build build() const { return GameSession::SANITIZED; }
+
     // Walks maze 1 to strictly inside its goal; returns the player's position.
-    std::pair<int, int> walkIntoGoal()
+    Position walkIntoGoal()
     {
-        const Route route = routeToGoal(1);
-        game->type(route.keys);
-        int x, y;
-        positionAfter(1, route.keys, x, y);
-        EXPECT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, x, y); }, 60s));
-        return {x, y};
+        const std::string route = searchMaze(1).routeToGoal;
+        game->type(route);
+        const Position at = positionAfter(1, route);
+        EXPECT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, at); }, 60s));
+        return at;
     }
 
     std::unique_ptr<GameSession> game;
     Image firstFrame;
+};
+
+// The cases that also run against the release binary, the one that ships.
+class EachBuild : public EndToEnd, public ::testing::WithParamInterface<GameSession::Build> {
+protected:
+    GameSession::Build build() const override { return GetParam(); }
 };
 
 TEST_F(EndToEnd, WindowHasItsTitleSizeAndPlace)
@@ -126,7 +144,7 @@ TEST_F(EndToEnd, WindowHasItsTitleSizeAndPlace)
     EXPECT_EQ(y, 100);
 }
 
-TEST_F(EndToEnd, FirstFrameIsTheGreenTriangleAloneOnBlackPointingDown)
+TEST_P(EachBuild, FirstFrameIsTheGreenTriangleAloneOnBlackPointingDown)
 {
     EXPECT_TRUE(onlyThePlayer(firstFrame));
     auto greenRun = [&](int y) {
@@ -143,31 +161,31 @@ TEST_F(EndToEnd, FirstFrameIsTheGreenTriangleAloneOnBlackPointingDown)
 
 TEST_F(EndToEnd, ReachingTheGoalRevealsTheOutlineForGood)
 {
-    const Route route = routeToGoal(1);
-    const std::string approach = route.keys.substr(0, route.keys.size() - 1);
+    const MazeSearch search = searchMaze(1);
+    const std::string& route = search.routeToGoal;
+    const std::string approach = route.substr(0, route.size() - 1);
     game->type(approach);
-    int x, y;
-    positionAfter(1, approach, x, y);
-    const int gx = route.goalX1 - x + VIEW_CENTRE_X;
-    const int gy = route.goalY1 - y + VIEW_CENTRE_Y;
+    Position at = positionAfter(1, approach);
+    const int gx = search.goal[0][0] - at.first + VIEW_CENTRE_X;
+    const int gy = search.goal[0][1] - at.second + VIEW_CENTRE_Y;
     ASSERT_TRUE(game->waitFor([&](const Image& img) {
         return whiteNear(img, gx + 30, gy) && whiteNear(img, gx + 30, gy + 60) && whiteNear(img, gx, gy + 45) &&
                whiteNear(img, gx + 60, gy + 45);
     }, 60s)) << "the goal square, drawn where the view puts it";
-    EXPECT_FALSE(outlineShown(game->settled(), x, y)) << "one step short of the goal: no outline yet";
+    EXPECT_TRUE(outlineHidden(game->settled(), at)) << "one step short of the goal: no outline yet";
 
-    game->type(route.keys.substr(route.keys.size() - 1));
-    positionAfter(1, route.keys, x, y);
-    ASSERT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, x, y); }, 60s));
+    game->type(route.substr(route.size() - 1));
+    at = positionAfter(1, route);
+    ASSERT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, at); }, 60s));
 
-    const char back = opposite(route.keys.back());
+    const char back = opposite(route.back());
     game->type(std::string(3, back));
-    positionAfter(1, route.keys + std::string(3, back), x, y);
-    EXPECT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, x, y); }, 60s))
+    at = positionAfter(1, route + std::string(3, back));
+    EXPECT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, at); }, 60s))
         << "the outline stays after walking out";
 }
 
-TEST_F(EndToEnd, SpaceSendsBlueRingsThatLeaveGreenEchoesAndThenVanish)
+TEST_P(EachBuild, SpaceSendsBlueRingsThatLeaveGreenEchoesAndThenVanish)
 {
     game->type(" ");
     EXPECT_TRUE(game->waitFor([](const Image& img) { return img.count([](Rgb p) { return p == RING_BLUE; }) > 50; }));
@@ -216,7 +234,7 @@ TEST_F(EndToEnd, OtherKeysAndTheLeftAndMiddleButtonsChangeNothing)
     EXPECT_EQ(differing, 0) << "of " << compared;
 }
 
-TEST_F(EndToEnd, MapTwoStartsTheSecondMazeWithTheOutlineHidden)
+TEST_P(EachBuild, MapTwoStartsTheSecondMazeWithTheOutlineHidden)
 {
     walkIntoGoal();
     game->chooseMapEntry(2);
@@ -228,7 +246,7 @@ TEST_F(EndToEnd, MapTwoStartsTheSecondMazeWithTheOutlineHidden)
     EXPECT_EQ(echoPixels(game->capture(), 160, 100, 181, 380), 0) << "maze 1's left wall is not there";
 }
 
-TEST_F(EndToEnd, MapOneInMazeOneResetsToTheFirstFrame)
+TEST_P(EachBuild, MapOneInMazeOneResetsToTheFirstFrame)
 {
     walkIntoGoal();
     game->chooseMapEntry(1);
@@ -239,11 +257,11 @@ TEST_F(EndToEnd, ResizingKeepsThePlayerAtTheSameSpotFromTheTopLeft)
 {
     walkIntoGoal();
     std::string back; // retrace the route to the start, where walls lie just beyond 640 x 480
-    for (char c : routeToGoal(1).keys)
+    for (char c : searchMaze(1).routeToGoal)
         back.insert(back.begin(), opposite(c));
     game->type(back);
-    const int px = 150, py = 150;
-    ASSERT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, px, py); }, 60s));
+    const Position start{150, 150};
+    ASSERT_TRUE(game->waitFor([&](const Image& img) { return outlineShown(img, start); }, 60s));
     const Image small = game->settled();
     game->resize(800, 600);
     ASSERT_TRUE(game->waitFor([](const Image& img) { return img.width == 800 && img.height == 600; }, 30s));
@@ -258,7 +276,7 @@ TEST_F(EndToEnd, ResizingKeepsThePlayerAtTheSameSpotFromTheTopLeft)
         for (int x = 0; x < 800; ++x)
             whiteBeyond += (x >= 640 || y >= 480) && large.at(x, y) == WHITE ? 1 : 0;
     EXPECT_GT(whiteBeyond, 100) << "more of the maze shows to the right and below";
-    EXPECT_TRUE(outlineShown(large, px, py));
+    EXPECT_TRUE(outlineShown(large, start));
 
     game->resize(300, 200);
     ASSERT_TRUE(game->waitFor([](const Image& img) { return img.width == 300 && img.height == 200; }, 30s));
@@ -317,7 +335,7 @@ int pingsThatGrew(const std::vector<long long>& afterEachPing, size_t lastPings,
 
 TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
 {
-    game = std::make_unique<GameSession>(GameSession::PLAIN);
+    game = std::make_unique<GameSession>(GameSession::RELEASE, true);
     game->type(" ");
     ASSERT_TRUE(game->waitFor(pingShows, 60s));
     ASSERT_TRUE(game->waitFor(pingOver, 180s));
@@ -356,5 +374,8 @@ TEST_F(EndToEnd, LosingTheXServerEndsTheGameWithAnError)
     EXPECT_NE(status, -1) << "the game must not hang without its X server";
     EXPECT_NE(status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, EachBuild, ::testing::Values(GameSession::SANITIZED, GameSession::RELEASE),
+                         [](const auto& info) { return info.param == GameSession::RELEASE ? "release" : "sanitized"; });
 
 } // namespace

@@ -1,6 +1,6 @@
 // Writes the README's pictures from the real game: the start, a ping in
 // flight, and the outline revealed at the goal.
-#include "route.h"
+#include "support/maze_search.h"
 #include "x_session.h"
 
 #include <cstdio>
@@ -17,11 +17,11 @@ static bool showsRingsAndEchoes(const Image& img)
 int main(int argc, char** argv)
 {
     const std::string dir = argc > 1 ? argv[1] : "docs";
-    const Route route = routeToGoal(1);
+    const std::string route = searchMaze(1).routeToGoal;
     {
         GameSession game;
         game.settled().writePng(dir + "/start.png");
-        game.type(route.keys.substr(0, 60)); // into the maze, with walls on every side
+        game.type(route.substr(0, 60)); // into the maze, with walls on every side
         game.settled();
         game.type(" ");
         if (!game.waitFor(showsRingsAndEchoes, 120s)) {
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     }
     {
         GameSession game;
-        game.type(route.keys);
+        game.type(route);
         game.settled().writePng(dir + "/goal.png");
     }
     std::printf("wrote %s/start.png, %s/ping.png and %s/goal.png\n", dir.c_str(), dir.c_str(), dir.c_str());

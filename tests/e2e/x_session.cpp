@@ -142,7 +142,17 @@ bool isPlayerPixel(int x, int y)
     return 311 <= x && x <= 329 && 231 <= y && y <= 249;
 }
 
-GameSession::GameSession(Build build)
+GameSession::GameSession(Build build, bool probeHeap)
+{
+    try {
+        start(build, probeHeap);
+    } catch (...) {
+        stop(); // no server or game outlives a session that failed to start
+        throw;
+    }
+}
+
+void GameSession::start(Build build, bool probeHeap)
 {
     int number = 0;
     server_ = startServer(number);
@@ -156,9 +166,12 @@ GameSession::GameSession(Build build)
         throw std::runtime_error("cannot open " + displayName);
     XSetErrorHandler(ignoreXErrors); // windows come and go while we look at them
 
-    if (build == PLAIN)
+    if (probeHeap)
         openHeapProbe();
-    game_ = startGame(displayName, build == PLAIN ? SONAR_MAZE_PLAIN_BINARY : SONAR_MAZE_BINARY, heapProbePath_);
+    const char* binary = build == RELEASE ? SONAR_MAZE_RELEASE_BINARY : SONAR_MAZE_BINARY;
+    if (access(binary, X_OK) != 0)
+        throw std::runtime_error(std::string("no game binary at ") + binary);
+    game_ = startGame(displayName, binary, heapProbePath_);
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!window_ && Clock::now() < deadline) {
         for (Window w : topLevelWindows(dpy_))
@@ -206,20 +219,30 @@ long long GameSession::liveHeapBytes() const
 
 GameSession::~GameSession()
 {
+    stop();
+}
+
+void GameSession::stop()
+{
     if (heapBytes_)
         munmap(const_cast<std::int64_t*>(heapBytes_), sizeof(std::int64_t));
+    heapBytes_ = nullptr;
     if (!heapProbePath_.empty())
         unlink(heapProbePath_.c_str());
+    heapProbePath_.clear();
     if (gameRunning()) {
         kill(game_, SIGKILL);
         waitpid(game_, nullptr, 0);
+        game_ = -1;
     }
     if (dpy_)
         XCloseDisplay(dpy_);
+    dpy_ = nullptr;
     if (server_ > 0) {
         kill(server_, SIGTERM);
         waitpid(server_, nullptr, 0);
     }
+    server_ = -1;
 }
 
 Image GameSession::capture() const
@@ -264,7 +287,7 @@ Image GameSession::settled() const
             return next;
         last = std::move(next);
     }
-    return last;
+    throw std::runtime_error("the window kept changing for 30 s: no settled picture");
 }
 
 void GameSession::tap(const std::string& keysym, bool shift, bool control)
@@ -373,6 +396,8 @@ void GameSession::chooseMapEntry(int entry)
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!viewableMenus().empty() && Clock::now() < deadline)
         pause(20);
+    if (!viewableMenus().empty())
+        throw std::runtime_error("the menu stayed open after choosing Map " + std::to_string(entry));
     movePointer(x + 400, y + 300);
 }
 

@@ -36,10 +36,12 @@ constexpr Rgb RING_BLUE{0, 0, 191};
 
 class GameSession {
 public:
-    enum Build { SANITIZED, PLAIN };
-    // Starts Xvfb and the game, and waits for the first frame.
-    explicit GameSession(Build build = SANITIZED);
-    ~GameSession(); // ends both
+    // The test build with its sanitizers, or the release build that ships.
+    enum Build { SANITIZED, RELEASE };
+    // Starts Xvfb and the game, and waits for the first frame; with
+    // probeHeap, a preloaded probe publishes the game's live heap bytes.
+    explicit GameSession(Build build = SANITIZED, bool probeHeap = false);
+    ~GameSession(); // ends both, as a constructor that fails does
 
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -51,23 +53,26 @@ public:
     // Polls the window until the condition holds; false after the timeout.
     bool waitFor(const std::function<bool(const Image&)>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(120)) const;
-    // Waits until two captures a while apart agree and returns the last.
+    // Waits until two captures a while apart agree and returns the last;
+    // throws when the window keeps changing.
     Image settled() const;
 
     void tap(const std::string& keysym, bool shift = false, bool control = false);
     void type(const std::string& keys); // plain characters: letters, digits, space
     void click(int button, int windowX, int windowY);
-    void chooseMapEntry(int entry); // 1 "Map 1", 2 "Map 2"
+    void chooseMapEntry(int entry); // 1 "Map 1", 2 "Map 2"; throws when the menu stays open
     void resize(int width, int height);
     void requestClose();
     // Waits for the game to end; its exit status, or -1 if it did not end in time.
     int waitForExit(std::chrono::milliseconds timeout);
     bool gameRunning();
     long residentKiB() const;        // the game's resident memory
-    long long liveHeapBytes() const; // what malloc holds for the game (PLAIN only), or -1
+    long long liveHeapBytes() const; // what malloc holds for the game (with probeHeap), or -1
     void killServer();
 
 private:
+    void start(Build build, bool probeHeap);
+    void stop();
     void movePointer(int rootX, int rootY);
     void openHeapProbe();
     std::vector<XWindowAttributes> viewableMenus() const;

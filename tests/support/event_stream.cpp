@@ -3,39 +3,59 @@
 #include "Project.h"
 #include "gl_fake.h"
 #include "game_support.h"
+#include "maze_tables.h"
 #include "sonar/sonar.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <sstream>
-
-extern "C" int sonarMazeMain(int argc, char** argv);
+#include <utility>
 
 namespace {
 
 const int MENU_VALUES[] = {1, 2, 0, 3, -1, INT_MAX};
 const int SIZES[][2] = {{0, 0}, {1, 1}, {300, 200}, {4096, 4096}, {640, 480}};
 
-int maze1[MAX_POINTS][2], maze2[MAX_POINTS][2];
-int maze1Count = 0, maze2Count = 0;
-
-void rememberLayouts()
-{
-    if (maze1Count != 0)
-        return;
-    initMap();
-    std::memcpy(maze1, points, sizeof points);
-    maze1Count = numObj;
-    initMap2();
-    std::memcpy(maze2, points, sizeof points);
-    maze2Count = numObj;
-}
-
 int mod20(int v)
 {
     return ((v % 20) + 20) % 20;
+}
+
+bool isMove(int c)
+{
+    return c == 'w' || c == 'W' || c == 's' || c == 'S' || c == 'a' || c == 'A' || c == 'd' || c == 'D';
+}
+
+// Where a move of this key would take the player, from (x, y).
+std::pair<int, int> stepOf(int c, int x, int y)
+{
+    switch (c | 0x20) {
+    case 'w': return {x, y - 20};
+    case 's': return {x, y + 20};
+    case 'a': return {x - 20, y};
+    default: return {x + 20, y};
+    }
+}
+
+// On a wall of the maze as designed, ends included.
+bool onDesignedWall(const MazeTable& maze, int x, int y)
+{
+    for (int i = 0; i + 1 < maze.count; ++i) {
+        const int* a = maze.points[i];
+        const int* b = maze.points[i + 1];
+        if (std::min(a[0], b[0]) <= x && x <= std::max(a[0], b[0]) && std::min(a[1], b[1]) <= y &&
+            y <= std::max(a[1], b[1]))
+            return true;
+    }
+    return false;
+}
+
+float fadedOnce(float brightness)
+{
+    return brightness >= 0.0f ? static_cast<float>(static_cast<double>(brightness) - 0.002) : brightness;
 }
 
 } // namespace
@@ -61,11 +81,12 @@ std::string describe(const Event& e)
 
 Event decodeEvent(std::uint8_t kind, std::uint8_t value)
 {
-    if (kind < 128) {
+    if (kind < 64) {
         static const char favourites[] = "wasdWASD ";
-        const int c = value < 180 ? favourites[value % 9] : value;
-        return Event{Event::KEY, c, 0};
+        return Event{Event::KEY, favourites[value % 9], 0};
     }
+    if (kind < 128)
+        return Event{Event::KEY, value, 0};
     if (kind < 200)
         return Event{Event::IDLE, 0, 0};
     if (kind < 215)
@@ -79,7 +100,6 @@ Event decodeEvent(std::uint8_t kind, std::uint8_t value)
 
 EventPlayer::EventPlayer()
 {
-    rememberLayouts();
     resetGame();
     fake::recording = false;
     char name[] = "sonar-maze";
@@ -94,8 +114,7 @@ void EventPlayer::play(const Event& e)
 {
     if (!violation_.empty())
         return;
-    const int numSpBefore = numSp;
-    const bool pingWasRunning = fake::glut.idle != nullptr;
+    const Before before{numSp, playerX, playerY, win, pingRadius, fake::glut.idle != nullptr};
     switch (e.kind) {
     case Event::KEY: fake::deliverKey(static_cast<unsigned char>(e.a), e.a * 7 % 640, e.a * 3 % 480); break;
     case Event::IDLE:
@@ -114,14 +133,49 @@ void EventPlayer::play(const Event& e)
     case Event::DISPLAY: fake::deliverDisplay(); break;
     }
     // All requests made before GLUT serves them lead to one frame.
+    bool framed = e.kind == Event::RESHAPE || e.kind == Event::DISPLAY;
     if (fake::glut.redisplayRequests != redisplaysServed_) {
         fake::deliverDisplay();
         redisplaysServed_ = fake::glut.redisplayRequests;
+        framed = true;
     }
-    check(e, numSpBefore, pingWasRunning);
+    check(e, before, framed);
 }
 
-void EventPlayer::check(const Event& e, int numSpBefore, bool pingWasRunning)
+// Only a ping's start or its end empties the store; an idle step fades every
+// echo once; the frames append echoes that lie on a wall of the maze loaded
+// then, as bright as the radius they were found at gives.
+void EventPlayer::checkEchoes(const Event& e, const Before& before, std::ostream& broke)
+{
+    const bool pingRunning = fake::glut.idle != nullptr;
+    const bool keyStartsPing = e.kind == Event::KEY && (e.a == ' ' || (isMove(e.a) && playerX == before.playerX &&
+                                                                        playerY == before.playerY));
+    if (keyStartsPing || (e.kind == Event::IDLE && before.pingRunning && !pingRunning))
+        expectedCount_ = 0;
+    else if (e.kind == Event::IDLE && before.pingRunning)
+        for (int i = 0; i < expectedCount_; ++i)
+            expectedBrightness_[i] = fadedOnce(expectedBrightness_[i]);
+    if (numSp < expectedCount_) {
+        broke << "the echo store fell from " << before.numSp << " to " << numSp << "; ";
+        expectedCount_ = numSp;
+    }
+    const MazeTable& maze = MAZE_TABLES[map == 0 ? 0 : 1];
+    int offWalls = 0;
+    for (int i = expectedCount_; i < numSp && i < MAX_ECHOES; ++i) {
+        if (!onDesignedWall(maze, SP[i].x, SP[i].y) && offWalls++ == 0)
+            broke << "echo " << i << " at " << SP[i].x << ", " << SP[i].y << " is on no wall; ";
+        expectedBrightness_[i] = pingRadius / 150.0f;
+    }
+    expectedCount_ = std::max(0, std::min(numSp, MAX_ECHOES));
+    for (int i = 0; i < expectedCount_; ++i)
+        if (SP[i].brightness != expectedBrightness_[i]) {
+            broke << "echo " << i << " has brightness " << SP[i].brightness << ", not " << expectedBrightness_[i]
+                  << "; ";
+            break;
+        }
+}
+
+void EventPlayer::check(const Event& e, const Before& before, bool framed)
 {
     std::ostringstream broke;
     const bool pingRunning = fake::glut.idle != nullptr;
@@ -133,23 +187,37 @@ void EventPlayer::check(const Event& e, int numSpBefore, bool pingWasRunning)
         broke << "player outside the outline at " << playerX << ", " << playerY << "; ";
     if (mod20(playerX) != mod20(startX_) || mod20(playerY) != mod20(startY_))
         broke << "player off the 20-unit grid of its start; ";
+    if (e.kind == Event::KEY) {
+        const bool stayed = playerX == before.playerX && playerY == before.playerY;
+        const bool pinged = pingRunning && pingRadius == 0.0f;
+        if (isMove(e.a) && !(stayed ? pinged : std::make_pair(playerX, playerY) == stepOf(e.a, before.playerX, before.playerY)))
+            broke << "a move neither took one step nor sent a ping; ";
+        if (e.a == ' ' && !(stayed && pinged))
+            broke << "the space bar moved or sent no ping; ";
+        if (!isMove(e.a) && e.a != ' ' && (!stayed || pingRunning != before.pingRunning || pingRadius != before.pingRadius))
+            broke << "a key that does nothing changed the game; ";
+    }
     if (numSp < 0 || numSp > MAX_ECHOES)
         broke << "numSp " << numSp << "; ";
-    // Only a ping's start (from a key) or its end empties the store.
-    const bool mayEmpty = e.kind == Event::KEY || (pingWasRunning && !pingRunning);
-    if (numSp < numSpBefore && !(mayEmpty && numSp == 0))
-        broke << "numSp fell from " << numSpBefore << " to " << numSp << "; ";
+    checkEchoes(e, before, broke);
     if (!(pingRadius >= 0.0f && pingRadius <= 299.5f) || pingRadius * 2.0f != std::floor(pingRadius * 2.0f))
         broke << "pingRadius " << pingRadius << "; ";
     if (!pingRunning && pingRadius != 0.0f)
         broke << "pingRadius " << pingRadius << " with no ping running; ";
     if ((map != 0 && map != 1) || (win != 0 && win != 1))
         broke << "map " << map << " win " << win << "; ";
-    const int(*layout)[2] = map == 0 ? maze1 : maze2;
-    const int count = map == 0 ? maze1Count : maze2Count;
-    if (numObj != count || std::memcmp(points, layout, sizeof(int[2]) * static_cast<size_t>(count)) != 0)
-        broke << "the loaded outline is not maze " << map + 1 << "; ";
-    pingsEnded += pingWasRunning && !pingRunning ? 1 : 0;
+    const MazeTable& maze = MAZE_TABLES[map == 0 ? 0 : 1];
+    if (numObj != maze.count || std::memcmp(points, maze.points, sizeof(int[2]) * static_cast<size_t>(maze.count)) != 0)
+        broke << "the loaded outline is not maze " << map + 1 << " as designed; ";
+    // The goal flag: set by a frame that finds the player strictly inside,
+    // cleared by a maze selection alone.
+    const bool selected = e.kind == Event::MENU && (e.a == 1 || e.a == 2);
+    const bool inGoal = maze.goal[0][0] < playerX && playerX < maze.goal[1][0] && maze.goal[0][1] < playerY &&
+                        playerY < maze.goal[1][1];
+    const int expectedWin = ((before.win == 1 && !selected) || (framed && inGoal)) ? 1 : 0;
+    if (win != expectedWin)
+        broke << "win " << win << " where " << expectedWin << " was due; ";
+    pingsEnded += before.pingRunning && !pingRunning ? 1 : 0;
     fullStores += numSp == MAX_ECHOES ? 1 : 0;
     goalsReached += win;
     violation_ = broke.str();

@@ -3,6 +3,8 @@
 // in a state it may be in. The randomized test and the fuzzer share it.
 #pragma once
 
+#include "world/world.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,8 @@ struct Event {
 
 std::string describe(const Event& e);
 
-// Two bytes make one event; keys lean towards W, A, S, D and the space bar.
+// Two bytes make one event. Half the keys are W, A, S, D in either case or
+// the space bar; the other half may be any character code, 0 to 255.
 Event decodeEvent(std::uint8_t kind, std::uint8_t value);
 
 class EventPlayer {
@@ -34,10 +37,20 @@ public:
     int goalsReached = 0;
 
 private:
-    void check(const Event& e, int numSpBefore, bool pingWasRunning);
+    struct Before {
+        int numSp, playerX, playerY, win;
+        float pingRadius;
+        bool pingRunning;
+    };
+    void check(const Event& e, const Before& before, bool framed);
+    void checkEchoes(const Event& e, const Before& before, std::ostream& broke);
 
     int startX_ = 150, startY_ = 150; // start of the maze selected last
     int redisplaysServed_ = 0;
+    // What each stored echo must be: its brightness, found from the radius it
+    // was recorded at and the fade steps since, and the maze it lies in.
+    int expectedCount_ = 0;
+    float expectedBrightness_[MAX_ECHOES];
     std::string violation_;
 };
 

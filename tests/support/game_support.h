@@ -2,6 +2,9 @@
 // point lies against the loaded outline.
 #pragma once
 
+// The game's main, renamed at link time; main has no C++ name mangling.
+extern "C" int sonarMazeMain(int argc, char** argv);
+
 // Puts the game's program-wide state and the GL fake back to how a fresh
 // process starts.
 void resetGame();
