@@ -15,9 +15,10 @@ MidpointWalk midpointStart(float radius)
     return MidpointWalk{0.0f, radius, 1.0f - radius};
 }
 
-// The starting point (0, r) is never plotted: the first step is taken first.
 // The ring's inner loop is mostly GL calls: the helpers it runs are inlined,
 // so the game's own share is little more than the arguments it passes.
+
+// The starting point (0, r) is never plotted: the first step is taken first.
 [[gnu::always_inline]] static inline bool takeMidpointStep(MidpointWalk& walk)
 {
     if (!(walk.x < walk.y))
