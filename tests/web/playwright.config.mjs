@@ -4,7 +4,7 @@ import { chromiumLaunchOptions } from './chromium.mjs';
 
 export default defineConfig({
   testDir: '.',
-  testMatch: '*.spec.mjs',
+  testMatch: '*.test.mjs',
   globalSetup: './serve-site.mjs',
   timeout: 180_000,
   workers: 1,
