@@ -151,8 +151,6 @@ var LibrarySonarWeb = {
 
   $SonarGL: {
     gl: null,
-    program: null,
-    buffer: null,
     uniforms: {},
     FLOATS: 6,          // x, y, red, green, blue, point size
     CAPACITY: 65536,    // vertices held before a draw is forced
@@ -209,18 +207,25 @@ var LibrarySonarWeb = {
       ['transform', 'viewport', 'points'].forEach(function(name) {
         SonarGL.uniforms[name] = gl.getUniformLocation(program, name);
       });
-      SonarGL.buffer = gl.createBuffer();
-      gl.bindBuffer(gl.ARRAY_BUFFER, SonarGL.buffer);
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
       gl.bufferData(gl.ARRAY_BUFFER, SonarGL.data.byteLength, gl.DYNAMIC_DRAW);
       gl.enableVertexAttribArray(0);
       gl.enableVertexAttribArray(1);
       gl.vertexAttribPointer(0, 2, gl.FLOAT, false, SonarGL.FLOATS * 4, 0);
       gl.vertexAttribPointer(1, 4, gl.FLOAT, false, SonarGL.FLOATS * 4, 8);
-      SonarGL.program = program;
     },
 
     identity: function() {
       return new Float32Array([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]);
+    },
+
+    // a times b, both column-major as GL keeps them
+    multiply: function(a, b) {
+      var product = new Float32Array(16);
+      for (var c = 0; c < 4; c++)
+        for (var r = 0; r < 4; r++)
+          for (var k = 0; k < 4; k++) product[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
+      return product;
     },
 
     // Draws what has been gathered; called before anything that changes how
@@ -228,11 +233,8 @@ var LibrarySonarWeb = {
     draw: function() {
       var gl = SonarGL.gl, count = SonarGL.count;
       if (count > 0) {
-        var p = SonarGL.matrices[0x1701], m = SonarGL.matrices[0x1700], t = new Float32Array(16);
-        for (var c = 0; c < 4; c++)
-          for (var r = 0; r < 4; r++)
-            for (var k = 0; k < 4; k++) t[c * 4 + r] += p[k * 4 + r] * m[c * 4 + k];
-        gl.uniformMatrix4fv(SonarGL.uniforms.transform, false, t);
+        gl.uniformMatrix4fv(SonarGL.uniforms.transform, false,
+                            SonarGL.multiply(SonarGL.matrices[0x1701], SonarGL.matrices[0x1700]));
         gl.uniform4fv(SonarGL.uniforms.viewport, SonarGL.viewport);
         gl.uniform1i(SonarGL.uniforms.points, SonarGL.drawMode === 0);
         gl.bufferSubData(gl.ARRAY_BUFFER, 0, SonarGL.data.subarray(0, count * SonarGL.FLOATS));
@@ -307,16 +309,13 @@ var LibrarySonarWeb = {
   gluOrtho2D__deps: ['$SonarGL'],
   gluOrtho2D: function(left, right, bottom, top) {
     SonarGL.draw();
-    var m = SonarGL.matrices[SonarGL.matrixMode], o = SonarGL.identity(), r = new Float32Array(16);
+    var o = SonarGL.identity();
     o[0] = 2 / (right - left);
     o[5] = 2 / (top - bottom);
     o[10] = -1;
     o[12] = -(right + left) / (right - left);
     o[13] = -(top + bottom) / (top - bottom);
-    for (var c = 0; c < 4; c++)
-      for (var row = 0; row < 4; row++)
-        for (var k = 0; k < 4; k++) r[c * 4 + row] += m[k * 4 + row] * o[c * 4 + k];
-    SonarGL.matrices[SonarGL.matrixMode] = r;
+    SonarGL.matrices[SonarGL.matrixMode] = SonarGL.multiply(SonarGL.matrices[SonarGL.matrixMode], o);
   },
 };
 

@@ -40,19 +40,6 @@ std::pair<int, int> stepOf(int c, int x, int y)
     }
 }
 
-// On a wall of the maze as designed, ends included.
-bool onDesignedWall(const MazeTable& maze, int x, int y)
-{
-    for (int i = 0; i + 1 < maze.count; ++i) {
-        const int* a = maze.points[i];
-        const int* b = maze.points[i + 1];
-        if (std::min(a[0], b[0]) <= x && x <= std::max(a[0], b[0]) && std::min(a[1], b[1]) <= y &&
-            y <= std::max(a[1], b[1]))
-            return true;
-    }
-    return false;
-}
-
 float fadedOnce(float brightness)
 {
     return brightness >= 0.0f ? static_cast<float>(static_cast<double>(brightness) - 0.002) : brightness;
@@ -162,7 +149,7 @@ void EventPlayer::checkEchoes(const Event& e, const Before& before, std::ostream
     const MazeTable& maze = MAZE_TABLES[map == 0 ? 0 : 1];
     int offWalls = 0;
     for (int i = expectedCount_; i < numSp && i < MAX_ECHOES; ++i) {
-        if (!onDesignedWall(maze, SP[i].x, SP[i].y) && offWalls++ == 0)
+        if (!onWallOf(maze.points, maze.count, SP[i].x, SP[i].y) && offWalls++ == 0)
             broke << "echo " << i << " at " << SP[i].x << ", " << SP[i].y << " is on no wall; ";
         expectedBrightness_[i] = pingRadius / 150.0f;
     }

@@ -37,9 +37,14 @@ bool insideOutline(double x, double y)
 
 bool onWall(int x, int y)
 {
-    for (int i = 0; i + 1 < numObj; ++i) {
-        const int* a = points[i];
-        const int* b = points[i + 1];
+    return onWallOf(points, numObj, x, y);
+}
+
+bool onWallOf(const int (*outline)[2], int count, int x, int y)
+{
+    for (int i = 0; i + 1 < count; ++i) {
+        const int* a = outline[i];
+        const int* b = outline[i + 1];
         if (std::min(a[0], b[0]) <= x && x <= std::max(a[0], b[0]) && std::min(a[1], b[1]) <= y &&
             y <= std::max(a[1], b[1]))
             return true;

@@ -14,3 +14,5 @@ bool insideOutline(double x, double y);
 
 // Whether a world point lies on one of the loaded walls.
 bool onWall(int x, int y);
+// The same against any closed outline of `count` points.
+bool onWallOf(const int (*outline)[2], int count, int x, int y);
