@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,11 +53,17 @@ pid_t startServer(int& displayNumber)
     return pid;
 }
 
-pid_t startGame(const std::string& displayName, const char* binary, const std::string& heapProbe)
+pid_t startGame(const std::string& displayName, const char* binary, const std::string& heapProbe,
+                const std::vector<std::string>& environment, const std::string& stderrPath)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err >= 0)
+            dup2(err, STDERR_FILENO);
         setenv("DISPLAY", displayName.c_str(), 1);
+        for (const std::string& setting : environment)
+            putenv(const_cast<char*>(setting.c_str())); // the child execs at once, so the string outlives its use
         if (!heapProbe.empty()) {
             setenv("LD_PRELOAD", SONAR_HEAP_PROBE_LIBRARY, 1);
             setenv("SONAR_HEAP_PROBE", heapProbe.c_str(), 1);
@@ -92,9 +99,30 @@ std::vector<Window> topLevelWindows(Display* dpy)
     return windows;
 }
 
-int ignoreXErrors(Display*, XErrorEvent*)
+// Windows come and go while we look at them, so errors on other windows are
+// expected; an error on the game's own window is recorded, and fails the wait.
+Window watchedWindow = 0;
+std::string windowXError;
+
+int recordXError(Display* dpy, XErrorEvent* error)
 {
+    if (watchedWindow != 0 && error->resourceid == watchedWindow && windowXError.empty()) {
+        char text[256];
+        XGetErrorText(dpy, error->error_code, text, sizeof text);
+        windowXError = std::string(text) + " (request " + std::to_string(error->request_code) + ")";
+    }
     return 0;
+}
+
+std::string temporaryPath(const char* pattern)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + pattern;
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        throw std::runtime_error("cannot create a file in " + path);
+    close(fd);
+    return path;
 }
 
 } // namespace
@@ -142,17 +170,17 @@ bool isPlayerPixel(int x, int y)
     return 311 <= x && x <= 329 && 231 <= y && y <= 249;
 }
 
-GameSession::GameSession(Build build, bool probeHeap)
+GameSession::GameSession(Build build, bool probeHeap, const std::vector<std::string>& environment)
 {
     try {
-        start(build, probeHeap);
+        start(build, probeHeap, environment);
     } catch (...) {
         stop(); // no server or game outlives a session that failed to start
         throw;
     }
 }
 
-void GameSession::start(Build build, bool probeHeap)
+void GameSession::start(Build build, bool probeHeap, const std::vector<std::string>& environment)
 {
     int number = 0;
     server_ = startServer(number);
@@ -164,16 +192,22 @@ void GameSession::start(Build build, bool probeHeap)
     }
     if (!dpy_)
         throw std::runtime_error("cannot open " + displayName);
-    XSetErrorHandler(ignoreXErrors); // windows come and go while we look at them
+    watchedWindow = 0;
+    windowXError.clear();
+    XSetErrorHandler(recordXError);
 
     if (probeHeap)
         openHeapProbe();
-    const char* binary = build == RELEASE ? SONAR_MAZE_RELEASE_BINARY : SONAR_MAZE_BINARY;
+    const char* binary = build == RELEASE   ? SONAR_MAZE_RELEASE_BINARY
+                         : build == STEPPED ? SONAR_MAZE_STEPPED_BINARY
+                                            : SONAR_MAZE_BINARY;
     if (access(binary, X_OK) != 0)
         throw std::runtime_error(std::string("no game binary at ") + binary);
-    game_ = startGame(displayName, binary, heapProbePath_);
+    stderrPath_ = temporaryPath("sonar-stderr-XXXXXX");
+    game_ = startGame(displayName, binary, heapProbePath_, environment, stderrPath_);
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!window_ && Clock::now() < deadline) {
+        throwIfGameFailed();
         for (Window w : topLevelWindows(dpy_))
             if (nameOf(dpy_, w) == TITLE)
                 window_ = w;
@@ -182,6 +216,7 @@ void GameSession::start(Build build, bool probeHeap)
     }
     if (!window_)
         throw std::runtime_error("the game's window did not appear");
+    watchedWindow = window_;
     if (!waitFor([](const Image& img) { return img.width == 640 && img.at(320, 240) == GREEN; },
                  std::chrono::seconds(30)))
         throw std::runtime_error("the game's first frame did not appear");
@@ -194,12 +229,10 @@ void GameSession::start(Build build, bool probeHeap)
 // The game's probe publishes its live heap bytes into this shared word.
 void GameSession::openHeapProbe()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonar-heap-XXXXXX";
-    const int fd = mkstemp(path.data());
+    heapProbePath_ = temporaryPath("sonar-heap-XXXXXX");
+    const int fd = open(heapProbePath_.c_str(), O_RDWR);
     if (fd < 0)
-        throw std::runtime_error("cannot create the heap probe's file in " + path);
-    heapProbePath_ = path;
+        throw std::runtime_error("cannot open the heap probe's file " + heapProbePath_);
     void* shared = MAP_FAILED;
     if (ftruncate(fd, sizeof(std::int64_t)) == 0)
         shared = mmap(nullptr, sizeof(std::int64_t), PROT_READ, MAP_SHARED, fd, 0);
@@ -238,6 +271,10 @@ void GameSession::stop()
     if (dpy_)
         XCloseDisplay(dpy_);
     dpy_ = nullptr;
+    watchedWindow = 0;
+    if (!stderrPath_.empty())
+        unlink(stderrPath_.c_str());
+    stderrPath_.clear();
     if (server_ > 0) {
         kill(server_, SIGTERM);
         waitpid(server_, nullptr, 0);
@@ -265,10 +302,40 @@ Image GameSession::capture() const
     return img;
 }
 
+std::string GameSession::stderrTail(int lines) const
+{
+    std::ifstream in(stderrPath_);
+    std::vector<std::string> kept;
+    for (std::string line; std::getline(in, line);) {
+        kept.push_back(line);
+        if (static_cast<int>(kept.size()) > lines)
+            kept.erase(kept.begin());
+    }
+    std::string text;
+    for (const std::string& line : kept)
+        text += "\n  " + line;
+    return text.empty() ? " (nothing)" : text;
+}
+
+void GameSession::throwIfGameFailed() const
+{
+    if (!gameRunning())
+        throw std::runtime_error("the game ended with status " + std::to_string(gameStatus_) +
+                                 "; the last of its stderr:" + stderrTail(10));
+    if (!windowXError.empty()) {
+        pause(200); // a game that is ending takes its window with it: say that rather than the X error
+        if (!gameRunning())
+            throwIfGameFailed();
+        throw std::runtime_error("X reported an error on the game's window: " + windowXError +
+                                 "; the last of the game's stderr:" + stderrTail(10));
+    }
+}
+
 bool GameSession::waitFor(const std::function<bool(const Image&)>& condition, std::chrono::milliseconds timeout) const
 {
     const auto deadline = Clock::now() + timeout;
     do {
+        throwIfGameFailed();
         const Image img = capture();
         if (img.width > 0 && condition(img))
             return true;
@@ -279,9 +346,11 @@ bool GameSession::waitFor(const std::function<bool(const Image&)>& condition, st
 
 Image GameSession::settled() const
 {
+    throwIfGameFailed();
     Image last = capture();
     for (int tries = 0; tries < 200; ++tries) {
         pause(150);
+        throwIfGameFailed();
         Image next = capture();
         if (next == last)
             return next;
@@ -421,7 +490,13 @@ void GameSession::requestClose()
     XFlush(dpy_);
 }
 
-bool GameSession::gameRunning()
+void GameSession::signalGame(int signal) const
+{
+    if (game_ > 0)
+        kill(game_, signal);
+}
+
+bool GameSession::gameRunning() const
 {
     if (game_ <= 0)
         return false;

@@ -36,11 +36,15 @@ constexpr Rgb RING_BLUE{0, 0, 191};
 
 class GameSession {
 public:
-    // The test build with its sanitizers, or the release build that ships.
-    enum Build { SANITIZED, RELEASE };
+    // The test build with its sanitizers, the release build that ships, or
+    // the test build that can hold the game after a number of idle steps
+    // (tests/e2e/step_hold.cpp).
+    enum Build { SANITIZED, RELEASE, STEPPED };
     // Starts Xvfb and the game, and waits for the first frame; with
     // probeHeap, a preloaded probe publishes the game's live heap bytes.
-    explicit GameSession(Build build = SANITIZED, bool probeHeap = false);
+    // environment: "NAME=value" settings for the game's process.
+    explicit GameSession(Build build = SANITIZED, bool probeHeap = false,
+                         const std::vector<std::string>& environment = {});
     ~GameSession(); // ends both, as a constructor that fails does
 
     GameSession(const GameSession&) = delete;
@@ -51,6 +55,8 @@ public:
 
     Image capture() const;
     // Polls the window until the condition holds; false after the timeout.
+    // Throws at once when the game has ended or X reports an error on its
+    // window, with the exit status and the last lines of the game's stderr.
     bool waitFor(const std::function<bool(const Image&)>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(120)) const;
     // Waits until two captures a while apart agree and returns the last;
@@ -65,21 +71,25 @@ public:
     void requestClose();
     // Waits for the game to end; its exit status, or -1 if it did not end in time.
     int waitForExit(std::chrono::milliseconds timeout);
-    bool gameRunning();
+    bool gameRunning() const;
+    void signalGame(int signal) const;
+    std::string stderrTail(int lines) const; // the last lines the game wrote to stderr
     long residentKiB() const;        // the game's resident memory
     long long liveHeapBytes() const; // what malloc holds for the game (with probeHeap), or -1
     void killServer();
 
 private:
-    void start(Build build, bool probeHeap);
+    void start(Build build, bool probeHeap, const std::vector<std::string>& environment);
+    void throwIfGameFailed() const;
     void stop();
     void movePointer(int rootX, int rootY);
     void openHeapProbe();
     std::vector<XWindowAttributes> viewableMenus() const;
 
     pid_t server_ = -1;
-    pid_t game_ = -1;
-    int gameStatus_ = -1;
+    mutable pid_t game_ = -1;
+    mutable int gameStatus_ = -1;
+    std::string stderrPath_;
     Display* dpy_ = nullptr;
     Window window_ = 0;
     std::string heapProbePath_;

@@ -1,0 +1,69 @@
+// When the game's callbacks run. freeglut's main loop, in each turn, draws
+// the window if a redisplay is pending and then calls idle once, so on the
+// desktop every ping step gets exactly one frame. Emscripten's GLUT runs idle
+// from timers and draws at the display's pace, several steps a frame; the
+// game records echoes in every frame it draws, so that would change the game.
+// Here a turn is as freeglut's: a pending redisplay, one idle call, and the
+// redisplay that call asked for. Requests between turns merge into one
+// frame, and a request drawn once is never drawn again. The canvas is
+// single-buffered, so the page shows whatever the last frame drew.
+
+var LibrarySonarSchedule = {
+  $SonarSchedule__deps: ['$GLUT'],
+  $SonarSchedule: {
+    redisplayPending: false,
+    frameRequested: false, // an animation frame will draw what is pending
+    turnQueued: false,
+    channel: null,
+
+    drawPending: function() {
+      if (!SonarSchedule.redisplayPending || !GLUT.displayFunc) return;
+      SonarSchedule.redisplayPending = false;
+      {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+    },
+
+    turn: function() {
+      SonarSchedule.turnQueued = false;
+      if (!GLUT.idleFunc) return;
+      SonarSchedule.drawPending();
+      {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
+      SonarSchedule.drawPending();
+      SonarSchedule.queueTurn();
+    },
+
+    // A message rather than a timer: timers nested a few levels deep wait at
+    // least 4 ms each, which made a ping three times slower than the desktop's.
+    // Input and the display still get their turns between two messages.
+    queueTurn: function() {
+      if (!GLUT.idleFunc || SonarSchedule.turnQueued) return;
+      if (!SonarSchedule.channel) {
+        SonarSchedule.channel = new MessageChannel();
+        SonarSchedule.channel.port1.onmessage = function() { SonarSchedule.turn(); };
+      }
+      SonarSchedule.turnQueued = true;
+      SonarSchedule.channel.port2.postMessage(null);
+    },
+  },
+
+  // One chain of turns at a time, however often the callback is removed and
+  // registered again (Emscripten's own could run two, and a ping twice as fast).
+  glutIdleFunc__deps: ['$SonarSchedule'],
+  glutIdleFunc: function(func) {
+    GLUT.idleFunc = func;
+    SonarSchedule.queueTurn();
+  },
+
+  // Drawn by the next turn or the next animation frame, whichever comes first.
+  glutPostRedisplay__deps: ['$SonarSchedule'],
+  glutPostRedisplay: function() {
+    SonarSchedule.redisplayPending = true;
+    if (SonarSchedule.frameRequested) return;
+    SonarSchedule.frameRequested = true;
+    requestAnimationFrame(function() {
+      SonarSchedule.frameRequested = false;
+      SonarSchedule.drawPending();
+    });
+  },
+};
+
+mergeInto(LibraryManager.library, LibrarySonarSchedule);

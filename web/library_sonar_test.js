@@ -1,0 +1,65 @@
+// The test page's hooks, never in the shipped page: the same holds and frame
+// log as the desktop's test build (tests/e2e/step_hold.cpp), so a test can
+// stop both after the same idle step and compare their frames and echoes.
+// window.sonarTest.hold([1, 100]) stops the idle steps once step 1's frame
+// is drawn, until release(); keys, menus and frames go on meanwhile.
+
+var LibrarySonarTest = {
+  $SonarTest__deps: ['$SonarSchedule', '$GLUT'],
+  $SonarTest__postset: 'SonarTest.install();',
+  $SonarTest: {
+    steps: 0,
+    holds: [],
+    releases: 0,
+    nextHold: 0,
+    log: [],
+
+    // FNV-1a over each echo's x, y and brightness bytes, as the desktop's hook.
+    digest: function() {
+      var count = Module._testEchoCount(), start = Module._testEchoStore(), hash = 2166136261;
+      for (var i = start; i < start + count * 12; i++) hash = Math.imul(hash ^ HEAPU8[i], 16777619) >>> 0;
+      return ('0000000' + hash.toString(16)).slice(-8);
+    },
+
+    held: function() {
+      var t = SonarTest;
+      while (t.nextHold < t.holds.length && t.steps === t.holds[t.nextHold]) {
+        if (t.log[t.log.length - 1] !== 'held ' + t.steps) t.log.push('held ' + t.steps);
+        if (t.releases <= t.nextHold) return true;
+        t.nextHold++;
+      }
+      return false;
+    },
+
+    install: function() {
+      var turn = SonarSchedule.turn, drawPending = SonarSchedule.drawPending;
+      SonarSchedule.turn = function() {
+        if (GLUT.idleFunc && SonarTest.held()) {
+          SonarSchedule.turnQueued = false; // release() queues the next turn
+          return;
+        }
+        if (GLUT.idleFunc) {
+          SonarSchedule.drawPending(); // what events asked for, before the step is counted
+          SonarTest.steps++;
+        }
+        turn();
+      };
+      SonarSchedule.drawPending = function() {
+        var drawing = SonarSchedule.redisplayPending && GLUT.displayFunc;
+        drawPending();
+        if (drawing) SonarTest.log.push('frame ' + SonarTest.steps + ' ' + Module._testEchoCount() + ' ' + SonarTest.digest());
+      };
+      window.sonarTest = {
+        hold: function(steps) { SonarTest.holds = steps; SonarTest.nextHold = 0; SonarTest.releases = 0; },
+        release: function() { SonarTest.releases++; SonarSchedule.queueTurn(); },
+        steps: function() { return SonarTest.steps; },
+        log: function() { return SonarTest.log; },
+        clearLog: function() { SonarTest.log = []; },
+        quiet: function() { return !SonarSchedule.redisplayPending; },
+      };
+    },
+  },
+  glutIdleFunc__deps: ['$SonarSchedule', '$SonarTest'],
+};
+
+mergeInto(LibraryManager.library, LibrarySonarTest);

@@ -1,0 +1,49 @@
+// The game's one window on the page's canvas: a single-buffered WebGL
+// context, the title, and keys as the characters they type.
+
+var LibrarySonarWindow = {
+  // Where the browser has no WebGL, or has it turned off, the page says so
+  // in place of the canvas and the game stops there, throwing nothing.
+  $SonarWindow: {
+    NO_WEBGL: 'Sonar Maze needs WebGL, which this browser does not have or has turned off. ' +
+              'Turn WebGL (hardware acceleration) on, or try another browser.',
+
+    NO_SHADERS: 'Sonar Maze cannot draw: this browser\'s WebGL did not build its shaders (the console has the log).',
+
+    showInstead: function(text) {
+      var message = document.createElement('p');
+      message.className = 'no-webgl';
+      message.setAttribute('role', 'alert');
+      message.textContent = text;
+      Module['canvas'].replaceWith(message);
+    },
+
+    // The character a key types, as an X server gives it, so Shift+1 is '!'.
+    asciiKey: function(event) {
+      if (event.ctrlKey || event.altKey || event.metaKey) return null;
+      var named = {Enter: 13, Escape: 27, Tab: 9, Backspace: 8, Delete: 127};
+      if (event.key in named) return named[event.key];
+      if (event.key.length === 1 && event.key.charCodeAt(0) < 256) return event.key.charCodeAt(0);
+      return null;
+    },
+  },
+
+  // A single colour buffer with no smoothing: what a frame draws stays on the
+  // canvas until the next frame clears it. Opaque, as a window is.
+  // $GL: Browser.createContext makes a WebGL context only when GL is linked in.
+  glutCreateWindow__deps: ['$Browser', '$GL', '$GLUT', '$SonarGL', '$SonarWindow'],
+  glutCreateWindow: function(title) {
+    document.title = UTF8ToString(title);
+    Module.ctx = Browser.createContext(Module['canvas'], true, true,
+      {antialias: false, alpha: false, depth: false, stencil: false, preserveDrawingBuffer: true});
+    var failure = !Module.ctx ? SonarWindow.NO_WEBGL : !SonarGL.start(GLctx) ? SonarWindow.NO_SHADERS : null;
+    if (failure) {
+      SonarWindow.showInstead(failure);
+      throw 'unwind'; // ends main quietly, as glutMainLoop does
+    }
+    GLUT.getASCIIKey = SonarWindow.asciiKey;
+    return 1;
+  },
+};
+
+mergeInto(LibraryManager.library, LibrarySonarWindow);
