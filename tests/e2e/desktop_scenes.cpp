@@ -1,14 +1,129 @@
 // Plays the desktop game in a private Xvfb and writes what its window shows
-// at the quiet moments the browser build is compared with, pixel for pixel:
-// each maze's first frame and the goal reached in maze 1. Also writes the
-// route to that goal, found with the game's own movement rule.
+// at the moments the browser build is compared with, pixel for pixel:
+// - at rest: each maze's first frame, and the goal reached in maze 1, with
+//   the route to it found by the game's own movement rule;
+// - in motion: the test build held after given idle steps of a ping (see
+//   step_hold.cpp), with keys typed at some holds, and every frame's echo
+//   store from the ping's start to its end. motion.json lists these scenes
+//   for the browser's tests, which play each the same way.
+#include "outline_checks.h"
 #include "support/maze_search.h"
 #include "x_session.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Hold {
+    long step;
+    const char* keys; // typed while held, one frame each
+};
+
+struct MotionScene {
+    const char* name;
+    int map;
+    std::vector<Hold> holds; // the window is written at each, after its keys
+};
+
+// A ping from maze 1's start, held where the store first fills (step 211)
+// and one step before the end; one restarted by space; one walked through;
+// one in maze 2.
+const MotionScene MOTION_SCENES[] = {
+    {"ping", 1, {{1, ""}, {100, ""}, {211, ""}, {400, ""}, {599, ""}}},
+    {"restart", 1, {{150, " "}, {250, ""}}},
+    {"walk", 1, {{60, "dd"}, {160, "s"}, {300, ""}}},
+    {"maze2", 2, {{120, ""}, {300, ""}}},
+};
+
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int countLines(const std::string& path, const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& line : linesOf(path))
+        n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
+
+void waitForLines(const GameSession& game, const std::string& log, const std::string& prefix, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (countLines(log, prefix) < count) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the game never logged \"" + prefix + "\" " + std::to_string(count) + " times");
+        if (!game.gameRunning())
+            throw std::runtime_error("the game ended; the last of its stderr:" + game.stderrTail(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void playMotion(const MotionScene& scene, const std::string& dir)
+{
+    const std::string log = dir + "/motion-" + scene.name + ".log";
+    std::string steps;
+    for (const Hold& hold : scene.holds)
+        steps += (steps.empty() ? "" : ",") + std::to_string(hold.step);
+    GameSession game(GameSession::STEPPED, false, {"SONAR_FRAME_LOG=" + log, "SONAR_HOLD_STEPS=" + steps});
+    if (scene.map == 2)
+        game.chooseMapEntry(2);
+    game.settled();
+    game.type(" ");
+    for (const Hold& hold : scene.holds) {
+        waitForLines(game, log, "held " + std::to_string(hold.step), 1);
+        // One key at a time: GLUT would merge the redisplays of keys that
+        // arrive together into one frame.
+        for (const char* key = hold.keys; *key; ++key) {
+            const int frames = countLines(log, "frame ");
+            game.type(std::string(1, *key));
+            waitForLines(game, log, "frame ", frames + 1);
+        }
+        game.settled().writePpm(dir + "/motion-" + scene.name + "-" + std::to_string(hold.step) + ".ppm");
+        game.signalGame(SIGUSR1);
+    }
+    waitForLines(game, log, "idle off", 1);
+    // Every frame from the space press to the end of the ping.
+    std::ofstream frames(dir + "/motion-" + scene.name + ".frames");
+    bool started = false;
+    for (const std::string& line : linesOf(log)) {
+        started = started || line == "idle ping";
+        if (started && line.rfind("frame ", 0) == 0)
+            frames << line << '\n';
+    }
+}
+
+std::string motionJson()
+{
+    std::ostringstream json;
+    json << "[\n";
+    for (const MotionScene& scene : MOTION_SCENES) {
+        json << (&scene == MOTION_SCENES ? "" : ",\n") << "  {\"name\": \"" << scene.name << "\", \"map\": " << scene.map
+             << ", \"holds\": [";
+        for (const Hold& hold : scene.holds)
+            json << (&hold == scene.holds.data() ? "" : ", ") << "{\"step\": " << hold.step << ", \"keys\": \""
+                 << hold.keys << "\"}";
+        json << "]}";
+    }
+    json << "\n]\n";
+    return json.str();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,8 +133,8 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     std::filesystem::create_directories(dir);
-    const std::string route = searchMaze(1).routeToGoal;
-    std::ofstream(dir + "/maze1-route.txt") << route << '\n';
+    const MazeSearch maze1 = searchMaze(1);
+    std::ofstream(dir + "/maze1-route.txt") << maze1.routeToGoal << '\n';
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");
@@ -28,9 +143,16 @@ int main(int argc, char** argv)
     }
     {
         GameSession game(GameSession::RELEASE);
-        game.type(route);
+        game.type(maze1.routeToGoal);
+        // A stall on a loaded machine must not give a reference from the middle of the route.
+        const Position goal = positionAfter(1, maze1.routeToGoal);
+        if (!game.waitFor([&](const Image& img) { return outlineShown(img, goal); }, std::chrono::seconds(120)))
+            throw std::runtime_error("the outline never showed at the end of the route to maze 1's goal");
         game.settled().writePpm(dir + "/maze1-goal.ppm");
     }
-    std::printf("wrote the desktop's scenes and the route to maze 1's goal in %s\n", dir.c_str());
+    for (const MotionScene& scene : MOTION_SCENES)
+        playMotion(scene, dir);
+    std::ofstream(dir + "/motion.json") << motionJson();
+    std::printf("wrote the desktop's scenes at rest and in motion, and the route to maze 1's goal, in %s\n", dir.c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 // GoogleTest comes before Xlib, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
+#include "outline_checks.h"
 #include "support/maze_search.h"
 #include "support/maze_tables.h"
 #include "world/world.h"
@@ -29,51 +30,6 @@ int echoPixels(const Image& img, int x0 = 0, int y0 = 0, int x1 = 1 << 20, int y
             if (!isPlayerPixel(x, y) && isEcho(img.at(x, y)))
                 ++n;
     return n;
-}
-
-bool whiteNear(const Image& img, int x, int y)
-{
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (x + dx >= 0 && y + dy >= 0 && x + dx < img.width && y + dy < img.height &&
-                img.at(x + dx, y + dy) == WHITE)
-                return true;
-    return false;
-}
-
-// How many of maze 1's wall midpoints the view at the player's position
-// shows, and how many of those are drawn white.
-struct OutlineSeen {
-    int inView = 0;
-    int white = 0;
-};
-
-OutlineSeen outlineAt(const Image& img, Position player)
-{
-    const MazeTable& maze = MAZE_TABLES[0];
-    OutlineSeen seen;
-    for (int i = 0; i + 1 < maze.count; ++i) {
-        const int sx = (maze.points[i][0] + maze.points[i + 1][0]) / 2 - player.first + VIEW_CENTRE_X;
-        const int sy = (maze.points[i][1] + maze.points[i + 1][1]) / 2 - player.second + VIEW_CENTRE_Y;
-        if (sx >= 2 && sy >= 2 && sx < img.width - 2 && sy < img.height - 2 && !isPlayerPixel(sx, sy)) {
-            ++seen.inView;
-            seen.white += whiteNear(img, sx, sy) ? 1 : 0;
-        }
-    }
-    return seen;
-}
-
-// Both need four walls in view at least, so that neither holds by default.
-bool outlineShown(const Image& img, Position player)
-{
-    const OutlineSeen seen = outlineAt(img, player);
-    return seen.inView >= 4 && seen.white == seen.inView;
-}
-
-bool outlineHidden(const Image& img, Position player)
-{
-    const OutlineSeen seen = outlineAt(img, player);
-    return seen.inView >= 4 && seen.white == 0;
 }
 
 char opposite(char move)

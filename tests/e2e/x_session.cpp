@@ -216,10 +216,10 @@ void GameSession::start(Build build, bool probeHeap, const std::vector<std::stri
     }
     if (!window_)
         throw std::runtime_error("the game's window did not appear");
-    watchedWindow = window_;
     if (!waitFor([](const Image& img) { return img.width == 640 && img.at(320, 240) == GREEN; },
                  std::chrono::seconds(30)))
         throw std::runtime_error("the game's first frame did not appear");
+    watchedWindow = window_; // before it is mapped, reading it is an error by design
     int x, y;
     Window child;
     XTranslateCoordinates(dpy_, window_, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
