@@ -56,6 +56,7 @@ var LibrarySonarTest = {
         log: function() { return SonarTest.log; },
         clearLog: function() { SonarTest.log = []; },
         quiet: function() { return !SonarSchedule.redisplayPending; },
+        running: function() { return !!GLUT.idleFunc; },
       };
     },
   },

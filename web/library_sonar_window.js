@@ -34,7 +34,9 @@ var LibrarySonarWindow = {
   glutCreateWindow__deps: ['$Browser', '$GL', '$GLUT', '$SonarGL', '$SonarWindow'],
   glutCreateWindow: function(title) {
     document.title = UTF8ToString(title);
-    Module.ctx = Browser.createContext(Module['canvas'], true, true,
+    // Emscripten's context code names WebGLRenderingContext, which a browser
+    // with WebGL turned off (WebKit) does not define at all.
+    Module.ctx = typeof WebGLRenderingContext === 'undefined' ? null : Browser.createContext(Module['canvas'], true, true,
       {antialias: false, alpha: false, depth: false, stencil: false, preserveDrawingBuffer: true});
     var failure = !Module.ctx ? SonarWindow.NO_WEBGL : !SonarGL.start(GLctx) ? SonarWindow.NO_SHADERS : null;
     if (failure) {

@@ -8,6 +8,7 @@
 //   for the browser's tests, which play each the same way.
 #include "outline_checks.h"
 #include "support/maze_search.h"
+#include "support/maze_tables.h"
 #include "x_session.h"
 
 #include <chrono>
@@ -123,6 +124,18 @@ std::string motionJson()
     return json.str();
 }
 
+// Maze 1's start and outline, for the browser's check that the outline is hidden.
+std::string maze1Json()
+{
+    const MazeTable& maze = MAZE_TABLES[0];
+    std::ostringstream json;
+    json << "{\"start\": [" << maze.startX << ", " << maze.startY << "], \"points\": [";
+    for (int i = 0; i < maze.count; ++i)
+        json << (i ? ", " : "") << "[" << maze.points[i][0] << ", " << maze.points[i][1] << "]";
+    json << "]}\n";
+    return json.str();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -135,6 +148,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir);
     const MazeSearch maze1 = searchMaze(1);
     std::ofstream(dir + "/maze1-route.txt") << maze1.routeToGoal << '\n';
+    std::ofstream(dir + "/maze1-outline.json") << maze1Json();
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");

@@ -1,14 +1,23 @@
 // The web build played as a person would, with real mouse and keyboard
-// events, and compared pixel for pixel with the desktop game's window at the
-// quiet moments: a frame with no ping running depends on nothing but the
-// maze, the position and the goal flag, so both must draw it alike.
-import { test, expect } from '@playwright/test';
+// events, and compared pixel for pixel with the desktop game's window: at
+// the quiet moments, where a frame depends on nothing but the maze, the
+// position and the goal flag, and in motion, with both held after the same
+// idle step of a ping. One table of cases, run in the engine SONAR_BROWSER
+// names (chromium, firefox or webkit).
+import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { count, decodePng, differences, openGame, pixel, readPpm, settled, waitForCanvas } from './canvas.mjs';
+import { after, before, describe, test } from 'node:test';
+import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, readCanvas, readPpm, settled, sleep,
+         waitForCanvas, waitUntil } from './canvas.mjs';
+import { openEngine } from './engines.mjs';
+import { serveSite } from './serve-site.mjs';
 
 const scenes = process.env.SONAR_DESKTOP_SCENES;
+if (!scenes) throw new Error('SONAR_DESKTOP_SCENES names no folder of desktop scenes');
 const desktop = (name) => readPpm(`${scenes}/${name}.ppm`);
 const route = () => readFileSync(`${scenes}/maze1-route.txt`, 'utf8').trim();
+const motionScenes = JSON.parse(readFileSync(`${scenes}/motion.json`, 'utf8'));
+const desktopFrames = (name) => readFileSync(`${scenes}/motion-${name}.frames`, 'utf8').trim().split('\n');
 
 const BLACK = [0, 0, 0], GREEN = [0, 255, 0], WHITE = [255, 255, 255], RING_BLUE = [0, 0, 191];
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
@@ -18,31 +27,46 @@ const ringPixels = (image) => count(image, (p) => same(p, RING_BLUE));
 const echoPixels = (image, x0, y0, x1, y1) =>
   count(image, (p, x, y) => x >= x0 && x < x1 && y >= y0 && y < y1 && !inPlayerBox(x, y) && isEcho(p));
 
-// Fails with the number of differing pixels and the first of them.
-function expectSamePixels(image, reference, scene) {
-  const found = differences(image, reference);
-  expect(found.length, `${scene}: ${found.length} pixels differ, first ${JSON.stringify(found.slice(0, 5))}`).toBe(0);
-}
+let engine, site;
+const SHIPPED = () => site.url;
+const TEST_PAGE = () => `${site.url}test/`;
 
 async function press(page, keys) {
-  for (const key of keys) await page.keyboard.press(key === ' ' ? 'Space' : key);
+  for (const key of keys) await page.press(key);
 }
 
-const menu = (page) => page.locator('.glut-menu');
-const entry = (page, label) => page.locator('.glut-menu-entry', { hasText: label });
+const canvasBox = async (page) => (await boxes(page, '#canvas'))[0];
+const menus = (page) => boxes(page, '.glut-menu');
+const centre = (box) => [box.x + box.width / 2, box.y + box.height / 2];
+
+async function waitForMenus(page, n) {
+  await waitUntil(page, (k) => document.querySelectorAll('.glut-menu').length === k, n, `${n} open menus`, 10_000);
+}
+
+async function entryBox(page, label, menu = 0) {
+  const entries = await page.evaluate(([text, m]) => {
+    const el = [...document.querySelectorAll('.glut-menu')][m];
+    return [...el.querySelectorAll('.glut-menu-entry')].filter((e) => e.textContent.includes(text)).map((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+  }, [label, menu]);
+  assert.equal(entries.length, 1, `one entry "${label}" in menu ${menu}`);
+  return entries[0];
+}
 
 async function openMapMenu(page) {
-  const box = await page.locator('#canvas').boundingBox();
-  await page.mouse.click(box.x + 100, box.y + 100, { button: 'right' });
-  await expect(menu(page)).toHaveCount(1);
-  await entry(page, 'Map (resets').hover();
-  await expect(menu(page)).toHaveCount(2);
+  const box = await canvasBox(page);
+  await page.click(box.x + 100, box.y + 100, 'right');
+  await waitForMenus(page, 1);
+  await page.mouse.move(...centre(await entryBox(page, 'Map (resets')));
+  await waitForMenus(page, 2);
 }
 
 async function chooseMap(page, label) {
   await openMapMenu(page);
-  await page.locator('.glut-menu').nth(1).getByText(label, { exact: true }).click();
-  await expect(menu(page)).toHaveCount(0);
+  await page.click(...centre(await entryBox(page, label, 1)));
+  await waitForMenus(page, 0);
 }
 
 async function walkIntoGoal(page) {
@@ -51,169 +75,270 @@ async function walkIntoGoal(page) {
     'the outline, once the goal is reached');
 }
 
-let problems;
-test.beforeEach(async ({ page }) => {
-  problems = [];
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warning') problems.push(`${message.type()}: ${message.text()}`);
-  });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-});
-test.afterEach(() => {
-  expect(problems, 'nothing in the console while the game runs').toEqual([]);
-});
+// Maze 1's wall midpoints in view at a position, and how many show white:
+// the outline shown or hidden, as the end-to-end tests judge it.
+const maze1 = () => JSON.parse(readFileSync(`${scenes}/maze1-outline.json`, 'utf8'));
+function outlineSeen(image, player) {
+  const outline = maze1().points;
+  let inView = 0, white = 0;
+  for (let i = 0; i + 1 < outline.length; i++) {
+    const sx = Math.trunc((outline[i][0] + outline[i + 1][0]) / 2) - player[0] + 320;
+    const sy = Math.trunc((outline[i][1] + outline[i + 1][1]) / 2) - player[1] + 240;
+    if (sx < 2 || sy < 2 || sx >= image.width - 2 || sy >= image.height - 2 || inPlayerBox(sx, sy)) continue;
+    inView++;
+    let near = false;
+    for (let dy = -1; dy <= 1; dy++) for (let dx = -1; dx <= 1; dx++) near ||= same(pixel(image, sx + dx, sy + dy), WHITE);
+    if (near) white++;
+  }
+  return { inView, white };
+}
 
-test('the first frame is the green triangle alone on black at the centre, as on the desktop', async ({ page }) => {
-  const first = await openGame(page);
-  await expect(page).toHaveTitle('Final Project (by Brisko)');
-  expect([first.width, first.height]).toEqual([640, 480]);
-  expect(await page.locator('#canvas').evaluate((c) => [c.clientWidth, c.clientHeight])).toEqual([640, 480]);
-  expect(count(first, (p, x, y) => !same(p, BLACK) && !(inPlayerBox(x, y) && same(p, GREEN)))).toBe(0);
-  expect(same(pixel(first, 320, 235), GREEN)).toBe(true);
-  expectSamePixels(first, desktop('maze1-start'), 'first frame');
-});
+function positionAfter(keys) {
+  const { start } = maze1();
+  return keys.split('').reduce(([x, y], k) => [x + ({ a: -20, d: 20 }[k] ?? 0), y + ({ w: -20, s: 20 }[k] ?? 0)], start);
+}
 
-test('space sends blue rings that leave green echoes on the first room\'s walls, and all vanish when the ping ends',
-  async ({ page }) => {
-    await openGame(page);
+// Plays one scene of motion.json as the desktop played it: held after each
+// listed step, its keys typed one frame at a time, the canvas compared there,
+// and every frame's echo store compared from the space press to the end.
+async function playMotion(page, scene) {
+  await openGame(page, TEST_PAGE());
+  if (scene.map === 2) await chooseMap(page, 'Map 2');
+  await settled(page);
+  await page.evaluate((steps) => { sonarTest.hold(steps); sonarTest.clearLog(); }, scene.holds.map((h) => h.step));
+  const frames = () => page.evaluate(() => sonarTest.log().filter((line) => line.startsWith('frame ')).length);
+  await page.press(' ');
+  for (const hold of scene.holds) {
+    await waitUntil(page, (line) => sonarTest.log().includes(line), `held ${hold.step}`, `${scene.name}: held at step ${hold.step}`);
+    for (const key of hold.keys) {
+      const before = await frames();
+      await page.press(key);
+      await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before,
+                      `${scene.name}: the frame of "${key}" at step ${hold.step}`);
+    }
+    await waitUntil(page, () => sonarTest.quiet(), null, 'no frame pending');
+    assertSameFrame(await readCanvas(page), desktop(`motion-${scene.name}-${hold.step}`),
+                    `${scene.name}, held after step ${hold.step}`);
+    await page.evaluate(() => sonarTest.release());
+  }
+  await waitUntil(page, () => sonarTest.steps() > 0 && !sonarTest.running(), null, `${scene.name}: the ping's end`);
+  const pageFrames = (await page.evaluate(() => sonarTest.log())).filter((line) => line.startsWith('frame '));
+  const expected = desktopFrames(scene.name);
+  const first = expected.findIndex((line, i) => line !== pageFrames[i]);
+  assert.equal(first === -1 && pageFrames.length === expected.length, true,
+    `${scene.name}: ${pageFrames.length} frames in the page, ${expected.length} on the desktop; ` +
+    `frame ${first} is "${pageFrames[first]}" in the page and "${expected[first]}" on the desktop ("frame STEPS ECHOES DIGEST")`);
+  return pageFrames.length;
+}
+
+// [name, run(page), options]: options.page picks the test page, options.engines
+// limits the engines, with the reason.
+const CASES = [
+  ['the first frame is the green triangle alone on black at the centre, as on the desktop', async (page) => {
+    const first = await openGame(page, SHIPPED());
+    assert.equal(await page.evaluate(() => document.title), 'Final Project (by Brisko)');
+    assert.deepEqual([first.width, first.height], [640, 480]);
+    assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [640, 480]);
+    assert.equal(count(first, (p, x, y) => !same(p, BLACK) && !(inPlayerBox(x, y) && same(p, GREEN))), 0);
+    assert.ok(same(pixel(first, 320, 235), GREEN), 'green at the triangle\'s centre');
+    assertSamePixels(first, desktop('maze1-start'), 'first frame');
+  }],
+
+  ['space sends blue rings that leave green echoes on the first room\'s walls, and all vanish when the ping ends', async (page) => {
+    await openGame(page, SHIPPED());
     await press(page, ' ');
-    const early = await waitForCanvas(page, (image) => ringPixels(image) > 50, 'blue rings');
-    await waitForCanvas(page, (image) => ringPixels(image) > ringPixels(early) + 200, 'the rings growing');
-    // The start room's walls are 150 away: left (x 170 on screen), right (470), top (90).
-    await waitForCanvas(page, (image) => echoPixels(image, 160, 0, 181, 480) > 10 &&
-      echoPixels(image, 460, 0, 481, 480) > 10 && echoPixels(image, 0, 80, 640, 101) > 10, 'echoes on three walls');
+    // The start room's walls are 150 away: left (x 170 on screen), right (470),
+    // top (90). A ping lasts under a second: what each read shows is kept, since
+    // successive reads may be many steps apart.
+    let firstRings = 0, moreRings = false, left = false, right = false, top = false;
+    await waitForCanvas(page, (image) => {
+      const rings = ringPixels(image);
+      if (!firstRings && rings > 50) firstRings = rings;
+      moreRings ||= firstRings > 0 && rings > firstRings + 200;
+      left ||= echoPixels(image, 160, 0, 181, 480) > 10;
+      right ||= echoPixels(image, 460, 0, 481, 480) > 10;
+      top ||= echoPixels(image, 0, 80, 640, 101) > 10;
+      return moreRings && left && right && top;
+    }, 'blue rings that grow, and echoes on three walls');
     await waitForCanvas(page, (image) => differences(image, desktop('maze1-start')).length === 0,
       'the first frame again once the ping ends');
-  });
+  }],
 
-test('walking moves through the dark maze, and walking into a wall pings without moving', async ({ page }) => {
-  await openGame(page);
-  await press(page, 'wwwwwww'); // up to y 10, a step short of the wall at y 0
-  const stillDark = await settled(page);
-  expect(ringPixels(stillDark)).toBe(0);
-  await press(page, 'w');
-  await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the refused step');
-  // Standing at y 10 the wall shows 10 pixels above the player; had the step
-  // been taken it would show at the player's own height.
-  const hit = await waitForCanvas(page, (image) => echoPixels(image, 200, 226, 440, 235) > 10, 'the wall above');
-  expect(echoPixels(hit, 200, 236, 440, 256)).toBe(0);
-  await waitForCanvas(page, (image) => ringPixels(image) === 0 && echoPixels(image, 0, 0, 640, 480) === 0,
-    'the end of the ping');
-});
+  ['walking moves through the dark maze, and walking into a wall pings without moving', async (page) => {
+    await openGame(page, SHIPPED());
+    await press(page, 'wwwwwww'); // up to y 10, a step short of the wall at y 0
+    assert.equal(ringPixels(await settled(page)), 0, 'no ring while walking freely');
+    await press(page, 'w');
+    await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the refused step');
+    // Standing at y 10 the wall shows 10 pixels above the player; had the step
+    // been taken it would show at the player's own height.
+    const hit = await waitForCanvas(page, (image) => echoPixels(image, 200, 226, 440, 235) > 10, 'the wall above');
+    assert.equal(echoPixels(hit, 200, 236, 440, 256), 0, 'no echo at the player\'s height');
+    await waitForCanvas(page, (image) => ringPixels(image) === 0 && echoPixels(image, 0, 0, 640, 480) === 0,
+      'the end of the ping');
+  }],
 
-test('the right button opens the GLUT menu: Map 2 starts maze 2, Map 1 resets maze 1, Escape changes nothing',
-  async ({ page }) => {
-    await openGame(page);
-    const canvas = page.locator('#canvas');
-    const box = await canvas.boundingBox();
-    await page.mouse.click(box.x + 100, box.y + 120, { button: 'right' });
-    await expect(menu(page)).toHaveCount(1);
-    const root = page.locator('.glut-menu-entry');
-    expect(await root.evaluateAll((items) => items.map((i) => i.textContent))).toEqual([
-      ' Map (resets if current map is selected) ']);
-    const place = await menu(page).boundingBox();
-    expect(Math.abs(place.x - (box.x + 100))).toBeLessThanOrEqual(2);
-    expect(Math.abs(place.y - (box.y + 120))).toBeLessThanOrEqual(2);
-    expect(await canvas.evaluate((c) => !c.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }))))
-      .toBe(true);
+  ['the right button opens the GLUT menu: Map 2 starts maze 2, Map 1 resets maze 1, Escape changes nothing', async (page) => {
+    await openGame(page, SHIPPED());
+    const box = await canvasBox(page);
+    await page.click(box.x + 100, box.y + 120, 'right');
+    await waitForMenus(page, 1);
+    assert.deepEqual((await boxes(page, '.glut-menu-entry')).map((e) => e.text), [' Map (resets if current map is selected) ']);
+    const place = (await menus(page))[0];
+    assert.ok(Math.abs(place.x - (box.x + 100)) <= 2 && Math.abs(place.y - (box.y + 120)) <= 2,
+      `the menu at the pointer (${box.x + 100}, ${box.y + 120}), not at (${place.x}, ${place.y})`);
+    assert.equal(await page.evaluate(() => !canvas.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true }))),
+      true, 'the browser\'s own context menu is kept off the canvas');
 
-    await entry(page, 'Map (resets').hover();
-    const sub = page.locator('.glut-menu').nth(1).locator('.glut-menu-entry');
-    expect(await sub.evaluateAll((items) => items.map((i) => i.textContent))).toEqual(['Map 1', 'Map 2']);
-    await sub.nth(1).click();
-    await expect(menu(page)).toHaveCount(0);
-    expectSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen');
+    await page.mouse.move(...centre(await entryBox(page, 'Map (resets')));
+    await waitForMenus(page, 2);
+    const sub = await page.evaluate(() => [...document.querySelectorAll('.glut-menu')][1].textContent);
+    assert.equal(sub, 'Map 1Map 2');
+    await page.click(...centre(await entryBox(page, 'Map 2', 1)));
+    await waitForMenus(page, 0);
+    assertSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen');
 
     await chooseMap(page, 'Map 1');
     await walkIntoGoal(page);
     await chooseMap(page, 'Map 1');
-    expectSamePixels(await settled(page), desktop('maze1-start'), 'maze 1 chosen again: back at the start, no outline');
+    assertSamePixels(await settled(page), desktop('maze1-start'), 'maze 1 chosen again: back at the start, no outline');
 
     await walkIntoGoal(page);
     const before = await settled(page);
     await openMapMenu(page);
-    await page.keyboard.press('Escape');
-    await expect(menu(page)).toHaveCount(0);
-    await page.mouse.click(box.x + 300, box.y + 300, { button: 'right' });
-    await page.mouse.click(box.x + 600, box.y + 20); // elsewhere
-    await expect(menu(page)).toHaveCount(0);
-    expectSamePixels(await settled(page), before, 'menu closed without a choice');
-  });
+    await page.press('Escape');
+    await waitForMenus(page, 0);
+    await page.click(box.x + 300, box.y + 300, 'right');
+    await waitForMenus(page, 1);
+    await page.click(box.x + 600, box.y + 20); // elsewhere
+    await waitForMenus(page, 0);
+    assertSamePixels(await settled(page), before, 'menu closed without a choice');
+  }],
 
-test('a press of the right button, dragged to an entry and released there, chooses it as in GLUT', async ({ page }) => {
-  await openGame(page);
-  const box = await page.locator('#canvas').boundingBox();
-  await page.mouse.move(box.x + 100, box.y + 100);
-  await page.mouse.down({ button: 'right' });
-  const rootBox = await entry(page, 'Map (resets').boundingBox();
-  await page.mouse.move(rootBox.x + 20, rootBox.y + rootBox.height / 2, { steps: 4 });
-  const target = await page.locator('.glut-menu').nth(1).getByText('Map 2', { exact: true }).boundingBox();
-  await page.mouse.move(rootBox.x + rootBox.width - 2, target.y + target.height / 2, { steps: 4 });
-  await page.mouse.move(target.x + target.width / 2, target.y + target.height / 2, { steps: 4 });
-  await page.mouse.up({ button: 'right' });
-  await expect(menu(page)).toHaveCount(0);
-  expectSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen by a drag');
-});
+  ['a press of the right button, dragged to an entry and released there, chooses it as in GLUT', async (page) => {
+    await openGame(page, SHIPPED());
+    const box = await canvasBox(page);
+    await page.mouse.move(box.x + 100, box.y + 100);
+    await page.mouse.down('right');
+    await waitForMenus(page, 1);
+    const root = await entryBox(page, 'Map (resets');
+    const glide = async (from, to) => {
+      for (let i = 1; i <= 4; i++) await page.mouse.move(from[0] + (to[0] - from[0]) * i / 4, from[1] + (to[1] - from[1]) * i / 4);
+    };
+    const rowY = root.y + root.height / 2;
+    await glide([box.x + 100, box.y + 100], [root.x + 20, rowY]);
+    await waitForMenus(page, 2);
+    const target = centre(await entryBox(page, 'Map 2', 1));
+    await glide([root.x + 20, rowY], [root.x + root.width - 2, rowY]);
+    await glide([root.x + root.width - 2, rowY], [root.x + root.width - 2, target[1]]);
+    await glide([root.x + root.width - 2, target[1]], target);
+    await page.mouse.up('right');
+    await waitForMenus(page, 0);
+    assertSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen by a drag');
+  }],
 
-test('the route found by the game\'s own rule reaches the goal, and the outline appears and stays', async ({ page }) => {
-  await openGame(page);
-  const keys = route();
-  await press(page, keys.slice(0, -1));
-  const short = await settled(page);
-  expect(count(short, (p) => same(p, WHITE)), 'the goal square').toBeGreaterThan(100);
-  expect(differences(short, desktop('maze1-goal')).length, 'one step short: no outline yet').toBeGreaterThan(0);
-  await press(page, keys.slice(-1));
-  expectSamePixels(await settled(page), desktop('maze1-goal'), 'goal reached');
+  ['the route found by the game\'s own rule reaches the goal, and the outline appears and stays', async (page) => {
+    await openGame(page, SHIPPED());
+    const keys = route();
+    await press(page, keys.slice(0, -1));
+    const short = await settled(page);
+    assert.ok(count(short, (p) => same(p, WHITE)) > 100, 'the goal square shows');
+    const seen = outlineSeen(short, positionAfter(keys.slice(0, -1)));
+    assert.ok(seen.inView >= 4 && seen.white === 0,
+      `one step short: the outline is hidden (${seen.white} of the ${seen.inView} walls in view show white)`);
+    await press(page, keys.slice(-1));
+    assertSamePixels(await settled(page), desktop('maze1-goal'), 'goal reached');
 
-  await press(page, ' ');
-  await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping at the goal');
-  await waitForCanvas(page, (image) => differences(image, desktop('maze1-goal')).length === 0,
-    'the goal scene again once the ping ends');
+    await press(page, ' ');
+    await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping at the goal');
+    await waitForCanvas(page, (image) => differences(image, desktop('maze1-goal')).length === 0,
+      'the goal scene again once the ping ends');
 
-  const back = { w: 's', s: 'w', a: 'd', d: 'a' }[keys.at(-1)];
-  await press(page, back.repeat(3));
-  const outside = await settled(page);
-  expect(count(outside, (p) => same(p, WHITE)), 'the outline stays after walking out').toBeGreaterThan(1000);
-});
+    const back = { w: 's', s: 'w', a: 'd', d: 'a' }[keys.at(-1)];
+    await press(page, back.repeat(3));
+    assert.ok(count(await settled(page), (p) => same(p, WHITE)) > 1000, 'the outline stays after walking out');
+  }],
 
-test('other keys and the left and middle buttons change nothing; a reload starts a fresh game', async ({ page }) => {
-  await openGame(page);
-  await walkIntoGoal(page);
-  const before = await settled(page);
-  for (const key of ['x', 'Enter', 'Escape', 'ArrowLeft', 'ArrowUp', 'F1', 'Tab', '1', 'Shift+Q'])
-    await page.keyboard.press(key);
-  const box = await page.locator('#canvas').boundingBox();
-  await page.mouse.click(box.x + 100, box.y + 100);
-  await page.mouse.click(box.x + 100, box.y + 100, { button: 'middle' });
-  await expect(menu(page)).toHaveCount(0);
-  expectSamePixels(await settled(page), before, 'after other keys and clicks');
-  expect(await page.evaluate(() => window.scrollY)).toBe(0);
+  ['other keys and the left and middle buttons change nothing, nor scroll; a reload starts a fresh game', async (page) => {
+    await openGame(page, SHIPPED());
+    await walkIntoGoal(page);
+    const before = await settled(page);
+    // Where the page can scroll, so that a key that scrolled it would show.
+    await page.evaluate(() => { document.body.style.minHeight = '3000px'; document.body.style.minWidth = '3000px'; });
+    for (const key of ['x', 'Enter', 'Escape', 'ArrowLeft', 'ArrowUp', 'F1', 'Tab', '1', 'Shift+Q', ' '])
+      await page.press(key);
+    const box = await canvasBox(page);
+    await page.click(box.x + 100, box.y + 100);
+    await page.click(box.x + 100, box.y + 100, 'middle');
+    assert.equal((await menus(page)).length, 0, 'no menu from the left or middle button');
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0], 'the page has not scrolled');
+    await waitForCanvas(page, (image) => differences(image, before).length === 0, 'the goal scene after the ping');
+    assertSamePixels(await settled(page), before, 'after other keys and clicks');
 
-  await page.reload();
-  await page.waitForFunction(() => window.Module && Module.ctx);
-  expectSamePixels(await settled(page), desktop('maze1-start'), 'after a reload');
-});
+    await page.reload();
+    assertSamePixels(await openGame(page, SHIPPED()), desktop('maze1-start'), 'after a reload');
+  }],
 
-test('the keyboard works without a click first, and the space bar never scrolls the page', async ({ page }) => {
-  await page.setViewportSize({ width: 400, height: 300 }); // smaller than the page, so it could scroll
-  await openGame(page);
-  expect(await page.evaluate(() => document.activeElement.id)).toBe('canvas');
-  await press(page, ' ');
-  await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the first key');
-  expect(await page.evaluate(() => window.scrollY)).toBe(0);
-});
+  ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
+    await openGame(page, SHIPPED());
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+    assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight), 'the page can scroll');
+    await press(page, ' ');
+    await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the first key');
+    assert.equal(await page.evaluate(() => scrollY), 0);
+  }, { viewport: { width: 400, height: 300 } }], // smaller than the page, so it could scroll
 
-test.describe('on a screen of device pixel ratio 2', () => {
-  test.use({ deviceScaleFactor: 2 });
-  test('every canvas pixel shows as a sharp 2 by 2 block', async ({ page }) => {
-    await openGame(page);
+  ['on a screen of device pixel ratio 2, every canvas pixel shows as a sharp 2 by 2 block', async (page) => {
+    await openGame(page, SHIPPED());
     await walkIntoGoal(page); // lines, corners and the triangle's slopes: where smoothing would show
     const drawn = await settled(page);
-    const shown = await decodePng(page, await page.locator('#canvas').screenshot());
-    expect([shown.width, shown.height]).toEqual([1280, 960]);
+    const shown = decodePng(await page.screenshot('#canvas'));
+    assert.deepEqual([shown.width, shown.height], [1280, 960]);
     const doubled = { width: 1280, height: 960, rgb: Buffer.alloc(1280 * 960 * 3) };
     for (let y = 0; y < 960; y++)
-      for (let x = 0; x < 1280; x++) drawn.rgb.copy(doubled.rgb, (y * 1280 + x) * 3, ((y >> 1) * 640 + (x >> 1)) * 3, ((y >> 1) * 640 + (x >> 1)) * 3 + 3);
-    expectSamePixels(shown, doubled, 'the canvas on screen at ratio 2');
-  });
+      for (let x = 0; x < 1280; x++) {
+        const from = ((y >> 1) * 640 + (x >> 1)) * 3;
+        drawn.rgb.copy(doubled.rgb, (y * 1280 + x) * 3, from, from + 3);
+      }
+    assertSamePixels(shown, doubled, 'the canvas on screen at ratio 2');
+  }, { deviceScaleFactor: 2, engines: { webkit: 'WebKitWebDriver cannot set a device pixel ratio' } }],
+
+  ['without WebGL the page says so in place of the canvas, and throws nothing', async (page) => {
+    await page.goto(SHIPPED());
+    await waitUntil(page, () => !!document.querySelector('.no-webgl'), null, 'the message in place of the canvas', 30_000);
+    const shown = await page.evaluate(() => [document.querySelector('[role=alert]').textContent, !!document.querySelector('canvas')]);
+    assert.match(shown[0], /needs WebGL/);
+    assert.equal(shown[1], false, 'no canvas left');
+    await press(page, ' w'); // keys with no game behind them throw nothing either
+    await sleep(300);
+  }, { webgl: false }],
+
+  ...motionScenes.map((scene) => [
+    `in motion: ${scene.name}, held after steps ${scene.holds.map((h) => h.step + (h.keys ? ` (then "${h.keys}")` : '')).join(', ')}, ` +
+    'equals the desktop there, and so does every frame\'s echo store', (page) => playMotion(page, scene)]),
+];
+
+before(async () => {
+  site = await serveSite();
+  engine = await openEngine(process.env.SONAR_BROWSER ?? 'chromium');
+  console.log(`engine: ${engine.version}`);
+});
+after(async () => {
+  await engine?.close();
+  await site?.close();
+});
+
+describe(process.env.SONAR_BROWSER ?? 'chromium', () => {
+  for (const [name, run, options = {}] of CASES) {
+    const skip = options.engines?.[process.env.SONAR_BROWSER ?? 'chromium'] ?? false;
+    test(name, { skip }, async () => {
+      const page = await engine.newPage(options);
+      try {
+        await run(page);
+        assert.deepEqual(await page.problems(), [], 'nothing in the console while the game runs');
+      } finally {
+        await page.close();
+      }
+    });
+  }
 });

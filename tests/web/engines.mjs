@@ -1,0 +1,222 @@
+// The three browser engines the page is played in, each driven through
+// Debian's own browser, behind one small interface so that every case runs
+// alike in all of them:
+// - chromium: Debian's chromium through Playwright;
+// - firefox: Debian's firefox-esr through puppeteer-core over WebDriver BiDi
+//   (headful under Xvfb: headless Firefox has no WebGL here);
+// - webkit: WebKitGTK's MiniBrowser through Debian's WebKitWebDriver, spoken
+//   to in plain W3C WebDriver.
+// None of them downloads a browser.
+//
+// A page: goto(url), reload(), evaluate(fn, arg), press(key), mouse.move(x, y),
+// mouse.down(button), mouse.up(button), click(x, y, button), screenshot(selector)
+// as a PNG, problems() (console warnings and errors, where the driver can see
+// them), close(). Keys are named as in KeyboardEvent.key, with ' ' for the
+// space bar and 'Shift+Q' for a chord; buttons are 'left', 'middle', 'right'.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { createServer } from 'node:net';
+import { chromium } from './node_modules/playwright/index.mjs';
+import puppeteer from './node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js';
+import { chromiumLaunchOptions } from './chromium.mjs';
+
+export const ENGINES = ['chromium', 'firefox', 'webkit'];
+
+// options: viewport {width, height}, deviceScaleFactor, webgl (false turns it off).
+export async function openEngine(name) {
+  switch (name) {
+  case 'chromium': return openChromium();
+  case 'firefox': return openFirefox();
+  case 'webkit': return openWebKit();
+  default: throw new Error(`no engine "${name}": one of ${ENGINES.join(', ')}`);
+  }
+}
+
+const VIEWPORT = { width: 800, height: 600 };
+
+function consoleRecorder(page) {
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warning' || message.type() === 'warn')
+      problems.push(`${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  return problems;
+}
+
+async function openChromium() {
+  const browsers = new Map(); // one browser per set of launch arguments
+  const launch = async (webgl) => {
+    if (!browsers.has(webgl)) {
+      const args = webgl ? chromiumLaunchOptions.args : [...chromiumLaunchOptions.args, '--disable-webgl'];
+      browsers.set(webgl, await chromium.launch({ ...chromiumLaunchOptions, args }));
+    }
+    return browsers.get(webgl);
+  };
+  const version = (await launch(true)).version();
+  return {
+    name: 'chromium',
+    version: `Chromium ${version}`,
+    async newPage(options = {}) {
+      const context = await (await launch(options.webgl !== false)).newContext({
+        viewport: options.viewport ?? VIEWPORT, deviceScaleFactor: options.deviceScaleFactor ?? 1 });
+      const page = await context.newPage();
+      const problems = consoleRecorder(page);
+      const key = (k) => (k === ' ' ? 'Space' : k);
+      return {
+        goto: (url) => page.goto(url),
+        reload: () => page.reload(),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        press: (k) => page.keyboard.press(key(k)),
+        mouse: {
+          move: (x, y) => page.mouse.move(x, y),
+          down: (button) => page.mouse.down({ button }),
+          up: (button) => page.mouse.up({ button }),
+        },
+        click: (x, y, button = 'left') => page.mouse.click(x, y, { button }),
+        screenshot: (selector) => page.locator(selector).screenshot(),
+        problems: async () => problems,
+        close: () => context.close(),
+      };
+    },
+    async close() { for (const browser of browsers.values()) await browser.close(); },
+  };
+}
+
+async function openFirefox() {
+  const launch = (webgl) => puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.SONAR_FIREFOX ?? '/usr/bin/firefox-esr', headless: false,
+    // No calls home, which a closed network refuses.
+    extraPrefsFirefox: { 'webgl.disabled': !webgl, 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
+                         'datareporting.policy.dataSubmissionEnabled': false },
+  });
+  let browser = await launch(true);
+  const version = await browser.version();
+  return {
+    name: 'firefox',
+    version: version.replace(/^firefox\//, 'Firefox ESR '),
+    async newPage(options = {}) {
+      // A browser of its own for a page without WebGL, closed with the page.
+      const owner = options.webgl === false ? await launch(false) : browser;
+      const page = await owner.newPage();
+      await page.setViewport({ ...(options.viewport ?? VIEWPORT), deviceScaleFactor: options.deviceScaleFactor ?? 1 });
+      const problems = consoleRecorder(page);
+      const chord = async (k) => {
+        const keys = k.length > 1 && k.includes('+') ? k.split('+') : [k];
+        for (const part of keys.slice(0, -1)) await page.keyboard.down(part);
+        await page.keyboard.press(keys.at(-1));
+        for (const part of keys.slice(0, -1).reverse()) await page.keyboard.up(part);
+      };
+      return {
+        goto: (url) => page.goto(url),
+        reload: () => page.reload(),
+        evaluate: (fn, arg) => page.evaluate(fn, arg),
+        press: chord,
+        mouse: {
+          move: (x, y) => page.mouse.move(x, y),
+          down: (button) => page.mouse.down({ button }),
+          up: (button) => page.mouse.up({ button }),
+        },
+        click: (x, y, button = 'left') => page.mouse.click(x, y, { button }),
+        screenshot: async (selector) => Buffer.from(await (await page.$(selector)).screenshot()),
+        problems: async () => problems,
+        close: async () => { await page.close(); if (owner !== browser) await owner.close(); },
+      };
+    },
+    async close() { await browser.close(); },
+  };
+}
+
+// W3C WebDriver's key values for the keys the cases press.
+const WEBDRIVER_KEYS = { Escape: '\uE00C', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008', ArrowLeft: '\uE012',
+                         ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', F1: '\uE031' };
+const WEBDRIVER_BUTTONS = { left: 0, middle: 1, right: 2 };
+
+async function freePort() {
+  const server = createServer().listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  return port;
+}
+
+async function openWebKit() {
+  const port = await freePort();
+  const driver = spawn(process.env.SONAR_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
+                       { stdio: ['ignore', 'ignore', 'inherit'] });
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, {
+      method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
+      body: body === undefined ? undefined : JSON.stringify(body) });
+    const { value } = await response.json();
+    if (value && value.error) throw new Error(`WebKitWebDriver ${method} ${path}: ${value.error}: ${value.message}`);
+    return value;
+  };
+  for (let tries = 0; ; tries++) { // the driver takes a moment to listen
+    try { await call('GET', '/status'); break; } catch (error) {
+      if (tries > 100) throw new Error(`WebKitWebDriver did not answer on port ${port}: ${error.message}`);
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  }
+  const miniBrowser = process.env.SONAR_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+  const startSession = async (webgl) => call('POST', '/session', { capabilities: { alwaysMatch: {
+    'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } });
+  // One session at a time per driver: each page is a session of its own.
+  const first = await startSession(true);
+  const version = first.capabilities.browserVersion;
+  await call('DELETE', `/session/${first.sessionId}`);
+  return {
+    name: 'webkit',
+    version: `WebKitGTK ${version} (MiniBrowser)`,
+    async newPage(options = {}) {
+      if (options.deviceScaleFactor && options.deviceScaleFactor !== 1)
+        throw new Error('WebKitWebDriver sets no device pixel ratio');
+      const { sessionId } = await startSession(options.webgl !== false);
+      const session = `/session/${sessionId}`;
+      const viewport = options.viewport ?? VIEWPORT;
+      // The window's rectangle includes the browser's own bars: size it until the page gets the viewport asked for.
+      for (let tries = 0; tries < 3; tries++) {
+        const inner = await call('POST', `${session}/execute/sync`,
+                                 { script: 'return {width: innerWidth, height: innerHeight}', args: [] });
+        if (inner.width === viewport.width && inner.height === viewport.height) break;
+        const outer = await call('GET', `${session}/window/rect`);
+        await call('POST', `${session}/window/rect`, { width: outer.width + viewport.width - inner.width,
+                                                       height: outer.height + viewport.height - inner.height });
+      }
+      const actions = (list) => call('POST', `${session}/actions`, { actions: list });
+      const pointer = (steps) => actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: steps }]);
+      const keyValue = (k) => WEBDRIVER_KEYS[k] ?? k;
+      return {
+        goto: (url) => call('POST', `${session}/url`, { url }),
+        reload: () => call('POST', `${session}/refresh`, {}),
+        evaluate: (fn, arg) => call('POST', `${session}/execute/sync`,
+                                    { script: `return (${fn})(arguments[0]);`, args: [arg ?? null] }),
+        press: (k) => {
+          const keys = k.length > 1 && k.includes('+') ? k.split('+').map(keyValue) : [keyValue(k)];
+          return actions([{ type: 'key', id: 'keyboard', actions: [
+            ...keys.map((value) => ({ type: 'keyDown', value })),
+            ...keys.reverse().map((value) => ({ type: 'keyUp', value }))] }]);
+        },
+        mouse: {
+          move: (x, y) => pointer([{ type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 }]),
+          down: (button) => pointer([{ type: 'pointerDown', button: WEBDRIVER_BUTTONS[button] }]),
+          up: (button) => pointer([{ type: 'pointerUp', button: WEBDRIVER_BUTTONS[button] }]),
+        },
+        click: (x, y, button = 'left') => pointer([
+          { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 },
+          { type: 'pointerDown', button: WEBDRIVER_BUTTONS[button] }, { type: 'pointerUp', button: WEBDRIVER_BUTTONS[button] }]),
+        screenshot: async (selector) => {
+          const element = await call('POST', `${session}/element`, { using: 'css selector', value: selector });
+          const id = element[Object.keys(element)[0]];
+          return Buffer.from(await call('GET', `${session}/element/${id}/screenshot`), 'base64');
+        },
+        // The driver reports no console; the test page keeps what reached it.
+        problems: async () => (await call('POST', `${session}/execute/sync`,
+                                          { script: 'return window.sonarConsole || []', args: [] })),
+        close: () => call('DELETE', session),
+      };
+    },
+    async close() { driver.kill(); await once(driver, 'exit'); },
+  };
+}
