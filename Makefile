@@ -69,7 +69,8 @@ bench: deps-test
 	./build/bench/bench/frame_capture build/bench/worst_frame.calls
 	cmake --preset web-bench
 	cmake --build --preset web-bench --parallel
-	node bench/web_bench.mjs build/bench/bench/gl_bench build/bench/worst_frame.calls build/web-bench/bench-site
+	node bench/web_bench.mjs build/bench/bench/gl_bench build/bench/worst_frame.calls build/web-bench/bench-site \
+	  build/bench/sonar-maze-stepped
 	cmake --preset release
 	cmake --build --preset release --parallel
 	bench/callgrind-ping build/release/sonar-maze build/bench/callgrind

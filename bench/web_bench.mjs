@@ -1,17 +1,21 @@
-// The worst frame and a whole ping in headless chromium beside the same on
-// the desktop under Xvfb, in one run: node bench/web_bench.mjs GL_BENCH CALLS BENCH_SITE
+// The worst frame, a whole ping, and a ping as played in headless chromium
+// beside the same on the desktop under Xvfb, in one run:
+// node bench/web_bench.mjs GL_BENCH CALLS BENCH_SITE STEPPED_GAME
 import { execFileSync } from 'node:child_process';
 import { chromium } from '../tests/web/node_modules/playwright/index.mjs';
 import { chromiumLaunchOptions } from '../tests/web/chromium.mjs';
 import { serve } from '../web/serve.mjs';
 
-const [glBench, calls, site] = process.argv.slice(2);
+const [glBench, calls, site, steppedGame] = process.argv.slice(2);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const desktopOutput = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24', glBench, calls], { encoding: 'utf8' });
 process.stdout.write(desktopOutput);
 const desktopFrame = Number(desktopOutput.match(/^worst frame .*: ([\d.]+) ms$/m)[1]);
 const desktopPing = Number(desktopOutput.match(/^one whole ping .*: ([\d.]+) s$/m)[1]);
+const playedOutput = execFileSync(new URL('ping-as-played', import.meta.url).pathname, [steppedGame], { encoding: 'utf8' });
+process.stdout.write(playedOutput);
+const desktopPlayed = Number(playedOutput.match(/^desktop ping as played, median: ([\d.]+) s$/m)[1]);
 
 const server = await serve(site, 0);
 const browser = await chromium.launch(chromiumLaunchOptions);
@@ -23,16 +27,24 @@ try {
   for (let round = 0; round < 40; round++) frames.push(await page.evaluate(() => Module._benchWorstFrameMs(20)));
   const webFrame = median(frames);
   const webPing = await page.evaluate(() => Module._benchWholePingSeconds());
-  // A ping as a player sees it: idle steps from timers, frames at the display's pace.
-  const played = await page.evaluate(() => new Promise((done) => {
-    const start = performance.now();
-    window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
-    const poll = () => (Module._benchPingRadius() === 0 ? done((performance.now() - start) / 1000) : setTimeout(poll, 5));
-    setTimeout(poll, 5);
-  }));
+  // A ping as a player sees it: the key, then idle steps and their frames as
+  // the page schedules them, until the ping ends.
+  const played = [];
+  for (let ping = 0; ping < 3; ping++) {
+    played.push(await page.evaluate(() => new Promise((done) => {
+      const start = performance.now();
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
+      const poll = () => (Module._benchPingRadius() === 0 ? done((performance.now() - start) / 1000) : setTimeout(poll, 2));
+      setTimeout(poll, 2);
+    })));
+    await page.waitForTimeout(500);
+  }
+  const webPlayed = median(played);
   console.log(`browser worst frame (maze 2, radius 299.5): ${webFrame.toFixed(3)} ms`);
   console.log(`browser one whole ping (600 steps back to back, a frame each): ${webPing.toFixed(2)} s`);
-  console.log(`browser ping as played (timers and display refresh): ${played.toFixed(2)} s`);
+  console.log(`browser ping as played (three pings): ${played.map((t) => t.toFixed(3)).join(' ')} s`);
+  console.log(`ping as played: browser ${webPlayed.toFixed(3)} s, desktop ${desktopPlayed.toFixed(3)} s, ` +
+              `browser / desktop ${(webPlayed / desktopPlayed).toFixed(2)}`);
   console.log(`worst frame, browser / desktop: ${(webFrame / desktopFrame).toFixed(2)}`);
   console.log(`whole ping, browser / desktop: ${(webPing / desktopPing).toFixed(2)}`);
 } finally {

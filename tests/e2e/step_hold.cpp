@@ -76,7 +76,8 @@ void steppedIdle()
 void loggedDisplay()
 {
     gameDisplay();
-    logLine("frame %ld %ld %08lx\n", steps, numSp, echoDigest(SP, numSp));
+    if (frameLog)
+        logLine("frame %ld %ld %08lx\n", steps, numSp, echoDigest(SP, numSp));
 }
 
 __attribute__((constructor)) void readSettings()

@@ -140,10 +140,12 @@ async function freePort() {
   return port;
 }
 
-async function openWebKit() {
+// A WebKitWebDriver of its own on a free port; GDK_SCALE in env sets the
+// device pixel ratio of the MiniBrowsers it starts.
+async function startWebKitDriver(env = {}) {
   const port = await freePort();
   const driver = spawn(process.env.SONAR_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
-                       { stdio: ['ignore', 'ignore', 'inherit'] });
+                       { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, ...env } });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {
@@ -160,19 +162,29 @@ async function openWebKit() {
     }
   }
   const miniBrowser = process.env.SONAR_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
-  const startSession = async (webgl) => call('POST', '/session', { capabilities: { alwaysMatch: {
-    'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } });
-  // One session at a time per driver: each page is a session of its own.
-  const first = await startSession(true);
+  return {
+    call,
+    startSession: (webgl) => call('POST', '/session', { capabilities: { alwaysMatch: {
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } }),
+    async close() { driver.kill(); await once(driver, 'exit'); },
+  };
+}
+
+async function openWebKit() {
+  const main = await startWebKitDriver();
+  const first = await main.startSession(true);
   const version = first.capabilities.browserVersion;
-  await call('DELETE', `/session/${first.sessionId}`);
+  await main.call('DELETE', `/session/${first.sessionId}`);
   return {
     name: 'webkit',
     version: `WebKitGTK ${version} (MiniBrowser)`,
     async newPage(options = {}) {
-      if (options.deviceScaleFactor && options.deviceScaleFactor !== 1)
-        throw new Error('WebKitWebDriver sets no device pixel ratio');
-      const { sessionId } = await startSession(options.webgl !== false);
+      // One session at a time per driver: each page is a session of its own,
+      // and a ratio other than 1 gets a driver of its own.
+      const scale = options.deviceScaleFactor ?? 1;
+      const driver = scale === 1 ? main : await startWebKitDriver({ GDK_SCALE: String(scale) });
+      const call = driver.call;
+      const { sessionId } = await driver.startSession(options.webgl !== false);
       const session = `/session/${sessionId}`;
       const viewport = options.viewport ?? VIEWPORT;
       // The window's rectangle includes the browser's own bars: size it until the page gets the viewport asked for.
@@ -214,9 +226,9 @@ async function openWebKit() {
         // The driver reports no console; the test page keeps what reached it.
         problems: async () => (await call('POST', `${session}/execute/sync`,
                                           { script: 'return window.sonarConsole || []', args: [] })),
-        close: () => call('DELETE', session),
+        close: async () => { await call('DELETE', session); if (driver !== main) await driver.close(); },
       };
     },
-    async close() { driver.kill(); await once(driver, 'exit'); },
+    close: () => main.close(),
   };
 }

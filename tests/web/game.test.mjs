@@ -264,7 +264,12 @@ const CASES = [
     await walkIntoGoal(page);
     const before = await settled(page);
     // Where the page can scroll, so that a key that scrolled it would show.
-    await page.evaluate(() => { document.body.style.minHeight = '3000px'; document.body.style.minWidth = '3000px'; });
+    await page.evaluate(() => {
+      const room = document.body.appendChild(document.createElement('div'));
+      room.style.cssText = 'width: 3000px; height: 3000px';
+    });
+    assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight &&
+                                        document.documentElement.scrollWidth > innerWidth), 'the page can scroll');
     for (const key of ['x', 'Enter', 'Escape', 'ArrowLeft', 'ArrowUp', 'F1', 'Tab', '1', 'Shift+Q', ' '])
       await page.press(key);
     const box = await canvasBox(page);
@@ -301,7 +306,9 @@ const CASES = [
         drawn.rgb.copy(doubled.rgb, (y * 1280 + x) * 3, from, from + 3);
       }
     assertSamePixels(shown, doubled, 'the canvas on screen at ratio 2');
-  }, { deviceScaleFactor: 2, engines: { webkit: 'WebKitWebDriver cannot set a device pixel ratio' } }],
+  }, { deviceScaleFactor: 2, engines: {
+    // Seen at GDK_SCALE=2: 15,064 pixels blurred, whatever image-rendering says.
+    webkit: 'WebKitGTK smooths a WebGL canvas it scales up' } }],
 
   ['without WebGL the page says so in place of the canvas, and throws nothing', async (page) => {
     await page.goto(SHIPPED());
