@@ -1,5 +1,6 @@
 # Two commands do all the set-up: `make run` and `make test`.
-.PHONY: run test release web serve package bench fuzz fuzz-build fuzz-smoke soak lint deps deps-web deps-package deps-test clean
+# make check: the fast layer alone, the unit tests and the fuzz corpus replayed.
+.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak lint deps deps-web deps-package deps-test clean
 
 # Each build waits for its packages: under make -j too, nothing configures
 # before they are installed.
@@ -31,6 +32,14 @@ test: deps-test
 	cmake --build --preset test --parallel
 	$(MAKE) --no-print-directory fuzz-smoke lint
 	ctest --preset test --parallel 2
+
+check: deps-test
+	cmake --preset test
+	cmake --build --preset test --parallel --target unit_tests
+	ctest --preset test --parallel 2 -L unit
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel
+	setarch -R ./build/fuzz/event_fuzzer -runs=0 -artifact_prefix=build/fuzz/artifacts/ tests/fuzz/corpus
 
 # The randomized event test at ten million events, with a fresh seed each run.
 soak: deps-test

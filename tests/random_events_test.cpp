@@ -87,6 +87,14 @@ TEST(RandomEvents, EveryEventLeavesTheGameSound)
     const long failedAt = playBytes(bytes.data(), bytes.size(), &violation, &player);
     std::printf("pings ended %d, events with a full store %d, with the goal reached %d\n", player.pingsEnded,
                 player.fullStores, player.goalsReached);
+    // A stream that never gets there tests nothing there. At the default
+    // 100,000 events the seed gives 52, 28,475 and 19,006; the floors are a
+    // fraction of that, in proportion to the events, for any seed.
+    if (failedAt < 0) {
+        EXPECT_GE(player.pingsEnded, static_cast<long>(events / 5000)) << "too few pings ran to their end";
+        EXPECT_GE(player.fullStores, static_cast<long>(events / 20)) << "too few events met a full echo store";
+        EXPECT_GE(player.goalsReached, static_cast<long>(events / 20)) << "too few events ran with the goal reached";
+    }
     if (failedAt < 0)
         return;
     bytes.resize(static_cast<size_t>(failedAt + 1) * 2);

@@ -98,6 +98,17 @@ function positionAfter(keys) {
   return keys.split('').reduce(([x, y], k) => [x + ({ a: -20, d: 20 }[k] ?? 0), y + ({ w: -20, s: 20 }[k] ?? 0)], start);
 }
 
+// A ping lasts under a second, less than a few reads of the canvas: cases
+// that look at one in flight play the test page and hold it k steps on from
+// now. holdPing returns the step; heldPing waits for it and reads the canvas.
+const holdPing = (page, k) => page.evaluate((n) => { const at = sonarTest.steps() + n; sonarTest.hold([at]); return at; }, k);
+async function heldPing(page, step) {
+  await waitUntil(page, (line) => sonarTest.log().includes(line) && sonarTest.quiet(), `held ${step}`, `the ping at step ${step}`);
+  const image = await readCanvas(page);
+  await page.evaluate(() => sonarTest.release());
+  return image;
+}
+
 // Plays one scene of motion.json as the desktop played it: held after each
 // listed step, its keys typed one frame at a time, the canvas compared there,
 // and every frame's echo store compared from the space press to the end.
@@ -145,34 +156,33 @@ const CASES = [
   }],
 
   ['space sends blue rings that leave green echoes on the first room\'s walls, and all vanish when the ping ends', async (page) => {
-    await openGame(page, SHIPPED());
+    await openGame(page, TEST_PAGE());
+    const early = await holdPing(page, 60);
     await press(page, ' ');
-    // The start room's walls are 150 away: left (x 170 on screen), right (470),
-    // top (90). A ping lasts under a second: what each read shows is kept, since
-    // successive reads may be many steps apart.
-    let firstRings = 0, moreRings = false, left = false, right = false, top = false;
-    await waitForCanvas(page, (image) => {
-      const rings = ringPixels(image);
-      if (!firstRings && rings > 50) firstRings = rings;
-      moreRings ||= firstRings > 0 && rings > firstRings + 200;
-      left ||= echoPixels(image, 160, 0, 181, 480) > 10;
-      right ||= echoPixels(image, 460, 0, 481, 480) > 10;
-      top ||= echoPixels(image, 0, 80, 640, 101) > 10;
-      return moreRings && left && right && top;
-    }, 'blue rings that grow, and echoes on three walls');
+    const rings = ringPixels(await heldPing(page, early));
+    assert.ok(rings > 50, `blue rings at step 60: ${rings} blue pixels`);
+    await holdPing(page, 300 - 60);
+    const wide = await heldPing(page, early + 240);
+    assert.ok(ringPixels(wide) > rings + 200, 'the rings have grown by step 300');
+    // The start room's walls are 150 away: left (x 170 on screen), right (470), top (90).
+    assert.ok(echoPixels(wide, 160, 0, 181, 480) > 10, 'echoes on the left wall');
+    assert.ok(echoPixels(wide, 460, 0, 481, 480) > 10, 'echoes on the right wall');
+    assert.ok(echoPixels(wide, 0, 80, 640, 101) > 10, 'echoes on the top wall');
     await waitForCanvas(page, (image) => differences(image, desktop('maze1-start')).length === 0,
       'the first frame again once the ping ends');
   }],
 
   ['walking moves through the dark maze, and walking into a wall pings without moving', async (page) => {
-    await openGame(page, SHIPPED());
+    await openGame(page, TEST_PAGE());
     await press(page, 'wwwwwww'); // up to y 10, a step short of the wall at y 0
     assert.equal(ringPixels(await settled(page)), 0, 'no ring while walking freely');
+    const step = await holdPing(page, 200);
     await press(page, 'w');
-    await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the refused step');
+    const hit = await heldPing(page, step);
+    assert.ok(ringPixels(hit) > 50, 'a ping from the refused step');
     // Standing at y 10 the wall shows 10 pixels above the player; had the step
     // been taken it would show at the player's own height.
-    const hit = await waitForCanvas(page, (image) => echoPixels(image, 200, 226, 440, 235) > 10, 'the wall above');
+    assert.ok(echoPixels(hit, 200, 226, 440, 235) > 10, 'echoes on the wall above');
     assert.equal(echoPixels(hit, 200, 236, 440, 256), 0, 'no echo at the player\'s height');
     await waitForCanvas(page, (image) => ringPixels(image) === 0 && echoPixels(image, 0, 0, 640, 480) === 0,
       'the end of the ping');
@@ -238,7 +248,7 @@ const CASES = [
   }],
 
   ['the route found by the game\'s own rule reaches the goal, and the outline appears and stays', async (page) => {
-    await openGame(page, SHIPPED());
+    await openGame(page, TEST_PAGE());
     const keys = route();
     await press(page, keys.slice(0, -1));
     const short = await settled(page);
@@ -249,8 +259,9 @@ const CASES = [
     await press(page, keys.slice(-1));
     assertSamePixels(await settled(page), desktop('maze1-goal'), 'goal reached');
 
+    const step = await holdPing(page, 100);
     await press(page, ' ');
-    await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping at the goal');
+    assert.ok(ringPixels(await heldPing(page, step)) > 50, 'a ping at the goal');
     await waitForCanvas(page, (image) => differences(image, desktop('maze1-goal')).length === 0,
       'the goal scene again once the ping ends');
 
@@ -285,11 +296,12 @@ const CASES = [
   }],
 
   ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
-    await openGame(page, SHIPPED());
+    await openGame(page, TEST_PAGE());
     assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
     assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight), 'the page can scroll');
+    const step = await holdPing(page, 60);
     await press(page, ' ');
-    await waitForCanvas(page, (image) => ringPixels(image) > 50, 'a ping from the first key');
+    assert.ok(ringPixels(await heldPing(page, step)) > 50, 'a ping from the first key');
     assert.equal(await page.evaluate(() => scrollY), 0);
   }, { viewport: { width: 400, height: 300 } }], // smaller than the page, so it could scroll
 
