@@ -100,8 +100,12 @@ function positionAfter(keys) {
 
 // A ping lasts under a second, less than a few reads of the canvas: cases
 // that look at one in flight play the test page and hold it k steps on from
-// now. holdPing returns the step; heldPing waits for it and reads the canvas.
-const holdPing = (page, k) => page.evaluate((n) => { const at = sonarTest.steps() + n; sonarTest.hold([at]); return at; }, k);
+// now. holdPing returns the steps; heldPing waits for one and reads the canvas.
+const holdPing = (page, ...ks) => page.evaluate((list) => {
+  const at = list.map((n) => sonarTest.steps() + n);
+  sonarTest.hold(at);
+  return at;
+}, ks);
 async function heldPing(page, step) {
   await waitUntil(page, (line) => sonarTest.log().includes(line) && sonarTest.quiet(), `held ${step}`, `the ping at step ${step}`);
   const image = await readCanvas(page);
@@ -157,12 +161,11 @@ const CASES = [
 
   ['space sends blue rings that leave green echoes on the first room\'s walls, and all vanish when the ping ends', async (page) => {
     await openGame(page, TEST_PAGE());
-    const early = await holdPing(page, 60);
+    const [early, late] = await holdPing(page, 60, 300);
     await press(page, ' ');
     const rings = ringPixels(await heldPing(page, early));
     assert.ok(rings > 50, `blue rings at step 60: ${rings} blue pixels`);
-    await holdPing(page, 300 - 60);
-    const wide = await heldPing(page, early + 240);
+    const wide = await heldPing(page, late);
     assert.ok(ringPixels(wide) > rings + 200, 'the rings have grown by step 300');
     // The start room's walls are 150 away: left (x 170 on screen), right (470), top (90).
     assert.ok(echoPixels(wide, 160, 0, 181, 480) > 10, 'echoes on the left wall');
@@ -176,7 +179,7 @@ const CASES = [
     await openGame(page, TEST_PAGE());
     await press(page, 'wwwwwww'); // up to y 10, a step short of the wall at y 0
     assert.equal(ringPixels(await settled(page)), 0, 'no ring while walking freely');
-    const step = await holdPing(page, 200);
+    const [step] = await holdPing(page, 200);
     await press(page, 'w');
     const hit = await heldPing(page, step);
     assert.ok(ringPixels(hit) > 50, 'a ping from the refused step');
@@ -259,7 +262,7 @@ const CASES = [
     await press(page, keys.slice(-1));
     assertSamePixels(await settled(page), desktop('maze1-goal'), 'goal reached');
 
-    const step = await holdPing(page, 100);
+    const [step] = await holdPing(page, 100);
     await press(page, ' ');
     assert.ok(ringPixels(await heldPing(page, step)) > 50, 'a ping at the goal');
     await waitForCanvas(page, (image) => differences(image, desktop('maze1-goal')).length === 0,
@@ -299,7 +302,7 @@ const CASES = [
     await openGame(page, TEST_PAGE());
     assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
     assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight), 'the page can scroll');
-    const step = await holdPing(page, 60);
+    const [step] = await holdPing(page, 60);
     await press(page, ' ');
     assert.ok(ringPixels(await heldPing(page, step)) > 50, 'a ping from the first key');
     assert.equal(await page.evaluate(() => scrollY), 0);
