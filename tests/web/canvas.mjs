@@ -151,11 +151,16 @@ export async function settled(page, timeout = 60_000) {
   }
 }
 
+// Waits for the page's game to start, and returns its first frame.
+export async function waitForGame(page) {
+  await waitUntil(page, () => !!(window.Module && Module.ctx), null, 'the game starting', 30_000);
+  return settled(page);
+}
+
 // Opens the page and waits for the game's first frame.
 export async function openGame(page, url) {
   await page.goto(url);
-  await waitUntil(page, () => !!(window.Module && Module.ctx), null, 'the game starting', 30_000);
-  return settled(page);
+  return waitForGame(page);
 }
 
 // Where an element is on the page, in CSS pixels from the viewport's corner.

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, readCanvas, readPpm, settled, sleep,
-         waitForCanvas, waitUntil } from './canvas.mjs';
+         waitForCanvas, waitForGame, waitUntil } from './canvas.mjs';
 import { openEngine } from './engines.mjs';
 import { serveSite } from './serve-site.mjs';
 
@@ -295,7 +295,7 @@ const CASES = [
     assertSamePixels(await settled(page), before, 'after other keys and clicks');
 
     await page.reload();
-    assertSamePixels(await openGame(page, SHIPPED()), desktop('maze1-start'), 'after a reload');
+    assertSamePixels(await waitForGame(page), desktop('maze1-start'), 'after a reload');
   }],
 
   ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
