@@ -79,7 +79,7 @@ bench: deps-test
 	cmake --preset web-bench
 	cmake --build --preset web-bench --parallel
 	node bench/web_bench.mjs build/bench/bench/gl_bench build/bench/worst_frame.calls build/web-bench/bench-site \
-	  build/bench/sonar-maze-stepped
+	  build/bench/sonar-maze-stepped build/web-bench/site
 	cmake --preset release
 	cmake --build --preset release --parallel
 	bench/callgrind-ping build/release/sonar-maze build/bench/callgrind

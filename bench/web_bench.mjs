@@ -1,12 +1,19 @@
 // The worst frame, a whole ping, and a ping as played in headless chromium
 // beside the same on the desktop under Xvfb, in one run:
-// node bench/web_bench.mjs GL_BENCH CALLS BENCH_SITE STEPPED_GAME
+// node bench/web_bench.mjs GL_BENCH CALLS BENCH_SITE STEPPED_GAME SHIPPED_SITE
+// Also prints what the shipped page weighs, gzipped, its icons aside.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import { chromium } from '../tests/web/node_modules/playwright/index.mjs';
 import { chromiumLaunchOptions } from '../tests/web/chromium.mjs';
 import { serve } from '../web/serve.mjs';
 
-const [glBench, calls, site, steppedGame] = process.argv.slice(2);
+const [glBench, calls, site, steppedGame, shippedSite] = process.argv.slice(2);
+const pageFiles = ['index.html', 'layout.js', 'sonar-maze.js', 'sonar-maze.wasm', 'manifest.webmanifest', 'service-worker.js'];
+const weights = pageFiles.map((file) => gzipSync(readFileSync(`${shippedSite}/${file}`), { level: 9 }).length);
+console.log(`the page's weight, gzipped, icons aside: ${weights.reduce((a, b) => a + b, 0)} bytes ` +
+            `(${pageFiles.map((file, i) => `${file} ${weights[i]}`).join(', ')})`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const desktopOutput = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24', glBench, calls], { encoding: 'utf8' });

@@ -19,7 +19,9 @@ var LibrarySonarMenus = {
       SonarMenus.open.splice(depth).forEach(function(el) { el.remove(); });
     },
 
-    show: function(id, x, y, depth) {
+    // fromPress: opened by a press that is still held (a long press, a
+    // button), whose release must choose nothing.
+    show: function(id, x, y, depth, fromPress) {
       SonarMenus.closeFrom(depth);
       var menu = SonarMenus.menus[id - 1];
       var el = document.createElement('div');
@@ -44,17 +46,60 @@ var LibrarySonarMenus = {
         item.addEventListener('mouseup', function(event) {
           event.stopPropagation();
           if (entry.subMenu) return; // opening a sub-menu calls nothing
+          if (el.ignoreRelease) { el.ignoreRelease = false; return; }
           SonarMenus.close();
           {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
         });
         el.appendChild(item);
       });
-      el.addEventListener('mousedown', function(event) { event.stopPropagation(); });
+      el.addEventListener('mousedown', function(event) { event.stopPropagation(); el.ignoreRelease = false; });
       el.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+      el.ignoreRelease = !!fromPress;
       el.style.left = x + 'px';
       el.style.top = y + 'px';
       document.body.appendChild(el);
+      SonarMenus.keepOnScreen(el);
       SonarMenus.open.push(el);
+    },
+
+    // Where a menu would leave the window, it moves in from that edge. The
+    // root element's size is the window's: on a phone, innerWidth grows with
+    // whatever sticks out, the menu included.
+    keepOnScreen: function(el) {
+      var box = el.getBoundingClientRect(), view = document.documentElement;
+      var left = parseFloat(el.style.left), top = parseFloat(el.style.top);
+      if (box.right > view.clientWidth) left -= box.right - view.clientWidth;
+      if (box.bottom > view.clientHeight) top -= box.bottom - view.clientHeight;
+      el.style.left = Math.max(left, window.scrollX) + 'px';
+      el.style.top = Math.max(top, window.scrollY) + 'px';
+    },
+
+    // A gamepad walks the open menus: up and down ('w', 's') light an entry
+    // of the innermost, right ('d') or the face button (' ') opens a lit
+    // sub-menu, the face button chooses a lit entry, left ('a') closes the
+    // innermost sub-menu. The entries' own mouse handlers do the rest.
+    step: function(direction) {
+      var menu = SonarMenus.open[SonarMenus.open.length - 1];
+      if (!menu) return;
+      var items = Array.prototype.slice.call(menu.children);
+      var lit = items.findIndex(function(item) { return item.classList.contains('glut-lit'); });
+      var light = function(i) {
+        items.forEach(function(item) { item.classList.remove('glut-lit'); });
+        items[i].classList.add('glut-lit');
+      };
+      if (direction === 'w' || direction === 's') {
+        light(((lit < 0 ? (direction === 's' ? -1 : 0) : lit) + (direction === 's' ? 1 : -1) + items.length) % items.length);
+      } else if (direction === 'a' && SonarMenus.open.length > 1) {
+        SonarMenus.closeFrom(SonarMenus.open.length - 1);
+      } else if ((direction === 'd' || direction === ' ') && lit >= 0) {
+        if (items[lit].classList.contains('glut-submenu')) {
+          items[lit].dispatchEvent(new MouseEvent('mouseenter'));
+          SonarMenus.step('s');
+        } else if (direction === ' ') {
+          menu.ignoreRelease = false;
+          items[lit].dispatchEvent(new MouseEvent('mouseup', {bubbles: true}));
+        }
+      }
     },
 
     listen: function() {

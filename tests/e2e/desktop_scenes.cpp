@@ -1,6 +1,7 @@
 // Plays the desktop game in a private Xvfb and writes what its window shows
 // at the moments the browser build is compared with, pixel for pixel:
-// - at rest: each maze's first frame, and the goal reached in maze 1, with
+// - at rest: each maze's first frame, maze 1 three steps right, and the
+//   goal reached in maze 1, with
 //   the route to it found by the game's own movement rule;
 // - in motion: the test build held after given idle steps of a ping (see
 //   step_hold.cpp), with keys typed at some holds, and every frame's echo
@@ -32,17 +33,19 @@ struct Hold {
 struct MotionScene {
     const char* name;
     int map;
+    const char* before;      // walked before the space press
     std::vector<Hold> holds; // the window is written at each, after its keys
 };
 
 // A ping from maze 1's start, held where the store first fills (step 211)
 // and one step before the end; one restarted by space; one walked through;
-// one in maze 2.
+// one in maze 2; one three steps right of the start, as a phone's buttons play it.
 const MotionScene MOTION_SCENES[] = {
-    {"ping", 1, {{1, ""}, {100, ""}, {211, ""}, {400, ""}, {599, ""}}},
-    {"restart", 1, {{150, " "}, {250, ""}}},
-    {"walk", 1, {{60, "dd"}, {160, "s"}, {300, ""}}},
-    {"maze2", 2, {{120, ""}, {300, ""}}},
+    {"ping", 1, "", {{1, ""}, {100, ""}, {211, ""}, {400, ""}, {599, ""}}},
+    {"restart", 1, "", {{150, " "}, {250, ""}}},
+    {"walk", 1, "", {{60, "dd"}, {160, "s"}, {300, ""}}},
+    {"maze2", 2, "", {{120, ""}, {300, ""}}},
+    {"right3", 1, "ddd", {Hold{300, ""}}},
 };
 
 std::vector<std::string> linesOf(const std::string& path)
@@ -83,6 +86,7 @@ void playMotion(const MotionScene& scene, const std::string& dir)
     GameSession game(GameSession::STEPPED, false, {"SONAR_FRAME_LOG=" + log, "SONAR_HOLD_STEPS=" + steps});
     if (scene.map == 2)
         game.chooseMapEntry(2);
+    game.type(scene.before);
     game.settled();
     game.type(" ");
     for (const Hold& hold : scene.holds) {
@@ -114,7 +118,7 @@ std::string motionJson()
     json << "[\n";
     for (const MotionScene& scene : MOTION_SCENES) {
         json << (&scene == MOTION_SCENES ? "" : ",\n") << "  {\"name\": \"" << scene.name << "\", \"map\": " << scene.map
-             << ", \"holds\": [";
+             << ", \"before\": \"" << scene.before << "\", \"holds\": [";
         for (const Hold& hold : scene.holds)
             json << (&hold == scene.holds.data() ? "" : ", ") << "{\"step\": " << hold.step << ", \"keys\": \""
                  << hold.keys << "\"}";
@@ -152,6 +156,8 @@ int main(int argc, char** argv)
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");
+        game.type("ddd");
+        game.settled().writePpm(dir + "/maze1-ddd.ppm");
         game.chooseMapEntry(2);
         game.settled().writePpm(dir + "/maze2-start.ppm");
     }

@@ -119,6 +119,7 @@ async function heldPing(page, step) {
 async function playMotion(page, scene) {
   await openGame(page, TEST_PAGE());
   if (scene.map === 2) await chooseMap(page, 'Map 2');
+  await press(page, scene.before);
   await settled(page);
   await page.evaluate((steps) => { sonarTest.hold(steps); sonarTest.clearLog(); }, scene.holds.map((h) => h.step));
   const frames = () => page.evaluate(() => sonarTest.log().filter((line) => line.startsWith('frame ')).length);
@@ -154,6 +155,8 @@ const CASES = [
     assert.equal(await page.evaluate(() => document.title), 'Final Project (by Brisko)');
     assert.deepEqual([first.width, first.height], [640, 480]);
     assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [640, 480]);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('controls')).display), 'none',
+                 'no on-screen controls with a mouse');
     assert.equal(count(first, (p, x, y) => !same(p, BLACK) && !(inPlayerBox(x, y) && same(p, GREEN))), 0);
     assert.ok(same(pixel(first, 320, 235), GREEN), 'green at the triangle\'s centre');
     assertSamePixels(first, desktop('maze1-start'), 'first frame');
@@ -301,12 +304,16 @@ const CASES = [
   ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
     await openGame(page, TEST_PAGE());
     assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
+    await page.evaluate(() => {
+      const room = document.body.appendChild(document.createElement('div'));
+      room.style.cssText = 'width: 3000px; height: 3000px';
+    });
     assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight), 'the page can scroll');
     const [step] = await holdPing(page, 60);
     await press(page, ' ');
     assert.ok(ringPixels(await heldPing(page, step)) > 50, 'a ping from the first key');
     assert.equal(await page.evaluate(() => scrollY), 0);
-  }, { viewport: { width: 400, height: 300 } }], // smaller than the page, so it could scroll
+  }, { viewport: { width: 400, height: 300 } }], // a small window, where the page is scaled to fit
 
   ['on a screen of device pixel ratio 2, every canvas pixel shows as a sharp 2 by 2 block', async (page) => {
     await openGame(page, SHIPPED());
@@ -336,7 +343,7 @@ const CASES = [
   }, { webgl: false }],
 
   ...motionScenes.map((scene) => [
-    `in motion: ${scene.name}, held after steps ${scene.holds.map((h) => h.step + (h.keys ? ` (then "${h.keys}")` : '')).join(', ')}, ` +
+    `in motion: ${scene.name}${scene.before ? ` after "${scene.before}"` : ''}, held after steps ${scene.holds.map((h) => h.step + (h.keys ? ` (then "${h.keys}")` : '')).join(', ')}, ` +
     'equals the desktop there, and so does every frame\'s echo store', (page) => playMotion(page, scene)]),
 ];
 

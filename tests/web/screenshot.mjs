@@ -1,12 +1,12 @@
-// The README's picture of the page: the test page in Chromium, held half-way
-// through a ping from maze 1's start, its canvas written as a PNG.
-// node tests/web/screenshot.mjs SITE-FOLDER OUTPUT.png
+// The README's pictures of the page: the test page in Chromium, held half-way
+// through a ping from maze 1's start; the canvas alone, and a phone's whole
+// screen held upright. node tests/web/screenshot.mjs SITE-FOLDER CANVAS.png PHONE.png
 import { writeFileSync } from 'node:fs';
 import { openGame, waitUntil } from './canvas.mjs';
 import { openEngine } from './engines.mjs';
 import { serveSite } from './serve-site.mjs';
 
-const [folder, output] = process.argv.slice(2);
+const [folder, output, phoneOutput] = process.argv.slice(2);
 const site = await serveSite(folder);
 const engine = await openEngine('chromium');
 try {
@@ -17,6 +17,20 @@ try {
   await waitUntil(page, () => sonarTest.log().includes('held 300') && sonarTest.quiet(), null, 'the ping at step 300');
   writeFileSync(output, await page.screenshot('#canvas'));
   await page.close();
+  if (phoneOutput) {
+    const { chromium } = await import('./node_modules/playwright/index.mjs');
+    const { chromiumLaunchOptions } = await import('./chromium.mjs');
+    const browser = await chromium.launch(chromiumLaunchOptions);
+    const phone = await (await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
+                                                     isMobile: true, hasTouch: true })).newPage();
+    await phone.goto(`${site.url}test/`);
+    await phone.waitForFunction(() => window.Module && Module.ctx);
+    await phone.evaluate(() => sonarTest.hold([300]));
+    await phone.getByRole('button', { name: 'Ping' }).tap();
+    await phone.waitForFunction(() => sonarTest.log().includes('held 300') && sonarTest.quiet());
+    await phone.screenshot({ path: phoneOutput });
+    await browser.close();
+  }
 } finally {
   await engine.close();
   await site.close();

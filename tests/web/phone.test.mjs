@@ -1,0 +1,282 @@
+// The page on phones and tablets, emulated in Debian's chromium with touch on
+// and no keyboard used: the layout on each screen, the on-screen controls,
+// the long press, a gamepad, the install manifest and playing offline. What
+// the game draws is read from the drawing buffer, not the scaled screen, and
+// compared with the desktop's window pixel for pixel.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import { after, before, describe, test } from 'node:test';
+import { chromium } from './node_modules/playwright/index.mjs';
+import { assertSameFrame, assertSamePixels, boxes, differences, readCanvas, readPpm, settled, sleep, waitForCanvas, waitForGame,
+         waitUntil } from './canvas.mjs';
+import { chromiumLaunchOptions } from './chromium.mjs';
+import { serveSite } from './serve-site.mjs';
+
+const scenes = process.env.SONAR_DESKTOP_SCENES;
+if (!scenes) throw new Error('SONAR_DESKTOP_SCENES names no folder of desktop scenes');
+const desktop = (name) => readPpm(`${scenes}/${name}.ppm`);
+const route = () => readFileSync(`${scenes}/maze1-route.txt`, 'utf8').trim();
+
+const DEVICES = [
+  { name: 'a phone held upright', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+  { name: 'a phone held sideways', viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 },
+  { name: 'a tablet', viewport: { width: 820, height: 1180 }, deviceScaleFactor: 2 },
+];
+const BUTTONS = { w: 'Walk up', a: 'Walk left', s: 'Walk down', d: 'Walk right', ' ': 'Ping' };
+
+let site, browser;
+before(async () => {
+  site = await serveSite();
+  browser = await chromium.launch(chromiumLaunchOptions);
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+async function openOn(device, path = 'test/', init) {
+  const context = await browser.newContext({ viewport: device.viewport, deviceScaleFactor: device.deviceScaleFactor,
+                                             isMobile: true, hasTouch: true });
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+  page.on('pageerror', (e) => problems.push(e.message));
+  await page.goto(site.url + path);
+  await waitForGame(page);
+  return { context, page, problems };
+}
+
+const frames = (page) => page.evaluate(() => sonarTest.log().filter((line) => line.startsWith('frame ')).length);
+
+// A tap on the named button, and the frame it draws.
+async function tap(page, label) {
+  const before = await frames(page);
+  await page.getByRole('button', { name: label, exact: true }).tap();
+  await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, `the frame of "${label}"`);
+}
+
+async function pingToItsEnd(page) {
+  const start = await page.evaluate(() => sonarTest.steps());
+  await tap(page, 'Ping');
+  await waitUntil(page, (s) => sonarTest.steps() >= s + 600 && !sonarTest.running() && sonarTest.quiet(), start, 'the ping\'s end');
+}
+
+// A finger held on a point for ms, through the browser's own touch input.
+async function longPress(page, x, y, ms) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await sleep(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+async function tapMenuEntry(page, label) {
+  const entry = page.locator('.glut-menu-entry', { hasText: label }).last();
+  await entry.tap();
+}
+
+async function assertMenusOnScreen(page) {
+  const view = await page.evaluate(() => [document.documentElement.clientWidth, document.documentElement.clientHeight]);
+  for (const menu of await boxes(page, '.glut-menu'))
+    assert.ok(menu.x >= 0 && menu.y >= 0 && menu.x + menu.width <= view[0] + 0.5 && menu.y + menu.height <= view[1] + 0.5,
+      `a menu at ${JSON.stringify(menu)} leaves the ${view.join(' x ')} window`);
+}
+
+for (const device of DEVICES) {
+  describe(`on ${device.name} (${device.viewport.width} x ${device.viewport.height})`, () => {
+    test('nothing scrolls; the canvas is wholly in view at 4:3, sharp, beside controls of 44 px or more that cover none of it',
+      async () => {
+        const { context, page, problems } = await openOn(device, '');
+        const layout = await page.evaluate(() => {
+          const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.left, y: r.top, width: r.width, height: r.height }; };
+          scrollTo(0, 500);
+          return {
+            view: [document.documentElement.clientWidth, document.documentElement.clientHeight],
+            scrolled: [scrollX, scrollY], canvas: box(canvas), buffer: [canvas.width, canvas.height],
+            rendering: getComputedStyle(canvas).imageRendering,
+            buttons: [...document.querySelectorAll('#controls button')].map((b) => ({ name: b.getAttribute('aria-label') ?? b.textContent, ...box(b) })),
+          };
+        });
+        assert.deepEqual(layout.scrolled, [0, 0], 'the page does not scroll');
+        assert.deepEqual(layout.buffer, [640, 480], 'the drawing buffer stays 640 x 480');
+        const { canvas: c, view } = layout;
+        assert.ok(c.x >= 0 && c.y >= 0 && c.x + c.width <= view[0] && c.y + c.height <= view[1], `the canvas ${JSON.stringify(c)} is in view`);
+        assert.ok(Math.abs(c.width / c.height - 4 / 3) < 0.01, `4:3, not ${c.width} x ${c.height}`);
+        assert.ok(c.width <= 640 || Number.isInteger(c.width / 640), `above 1:1 a whole factor, not ${c.width / 640}`);
+        assert.equal(layout.rendering, 'pixelated');
+        assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes']);
+        for (const b of layout.buttons) {
+          assert.ok(b.width >= 44 && b.height >= 44, `"${b.name}" is ${b.width} x ${b.height}`);
+          const overlaps = b.x < c.x + c.width && c.x < b.x + b.width && b.y < c.y + c.height && c.y < b.y + b.height;
+          assert.ok(!overlaps, `"${b.name}" covers the canvas`);
+          assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.width <= view[0] && b.y + b.height <= view[1], `"${b.name}" is in view`);
+        }
+        // Turned: laid out again for the other way round.
+        await page.setViewportSize({ width: device.viewport.height, height: device.viewport.width });
+        await waitUntil(page, ([w, h]) => { const r = canvas.getBoundingClientRect(); return r.right <= w && r.bottom <= h; },
+                        [device.viewport.height, device.viewport.width], 'the canvas fitted again after turning');
+        assert.deepEqual(problems, []);
+        await context.close();
+      });
+
+    test('"Walk right" three times, then "Ping", draws the desktop\'s frames', async () => {
+      const { context, page, problems } = await openOn(device);
+      for (let i = 0; i < 3; i++) await tap(page, 'Walk right');
+      assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right');
+      // Where the walls are shows only in a ping: held half-way, as the desktop was.
+      const step = await page.evaluate(() => { const at = sonarTest.steps() + 300; sonarTest.hold([at]); return at; });
+      await tap(page, 'Ping');
+      await waitUntil(page, (line) => sonarTest.log().includes(line) && sonarTest.quiet(), `held ${step}`, 'the ping half-way');
+      assertSameFrame(await readCanvas(page), desktop('motion-right3-300'), 'three steps right, the ping half-way');
+      await page.evaluate(() => sonarTest.release());
+      await waitUntil(page, () => !sonarTest.running() && sonarTest.quiet(), null, 'the ping\'s end');
+      assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right, after the ping');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test('"Mazes", then "Map 2", starts maze 2; a long press on the canvas opens the menu, and lifting chooses nothing',
+      async () => {
+        const { context, page, problems } = await openOn(device);
+        await page.getByRole('button', { name: 'Mazes' }).tap();
+        await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 1, null, 'the menu at the button');
+        await assertMenusOnScreen(page);
+        await tapMenuEntry(page, 'Map (resets');
+        await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 2, null, 'the sub-menu');
+        await assertMenusOnScreen(page);
+        await tapMenuEntry(page, 'Map 2');
+        await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 0, null, 'the menu closing');
+        assertSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen by taps');
+
+        const c = (await boxes(page, '#canvas'))[0];
+        await longPress(page, c.x + c.width - 10, c.y + c.height - 10, 900); // near a corner: the menu must move in
+        await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 1, null, 'the menu from a long press');
+        await assertMenusOnScreen(page);
+        await sleep(300);
+        assert.equal(await page.evaluate(() => document.querySelectorAll('.glut-menu').length), 1, 'lifting the finger chose nothing');
+        assertSamePixels(await settled(page), desktop('maze2-start'), 'still maze 2 after the long press');
+        assert.deepEqual(problems, []);
+        await context.close();
+      });
+  });
+}
+
+const phone = DEVICES[0];
+
+test('the route to maze 1\'s goal, tapped on the buttons, reaches it and shows the outline', async () => {
+  const { context, page } = await openOn(phone);
+  for (const key of route()) await tap(page, BUTTONS[key]);
+  assertSamePixels(await settled(page), desktop('maze1-goal'), 'the goal reached by taps');
+  await context.close();
+});
+
+test('a button held down repeats as a held key: once, then after a delay steadily', async () => {
+  const { context, page } = await openOn(phone);
+  const b = await page.getByRole('button', { name: 'Walk down' }).boundingBox();
+  const before = await frames(page);
+  const counts = [];
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: b.x + b.width / 2, y: b.y + b.height / 2 }] });
+  await sleep(400);
+  counts.push(await frames(page) - before); // before the delay: the press alone
+  await sleep(1100);
+  counts.push(await frames(page) - before);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await sleep(300);
+  const released = await frames(page);
+  await sleep(300);
+  assert.equal(counts[0], 1, `one frame before the repeat starts, not ${counts[0]}`);
+  assert.ok(counts[1] >= 10, `the held button repeated: ${counts[1]} frames in 1.5 s`);
+  const ping = await page.evaluate(() => sonarTest.running());
+  if (!ping) assert.equal(await frames(page), released, 'no repeat after the finger lifts');
+  await context.close();
+});
+
+// A pad whose buttons and stick the test sets; the page reads it as it reads a real one.
+const STUB_GAMEPAD = () => {
+  const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+  window.testPad = (button, pressed) => { pad.buttons[button] = { pressed, value: pressed ? 1 : 0 }; };
+  window.testStick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; };
+  navigator.getGamepads = () => [pad, null, null, null];
+};
+
+test('a gamepad walks with its d-pad and stick, pings with button 0, and opens and works the menu with start', async () => {
+  const { context, page, problems } = await openOn(phone, 'test/', STUB_GAMEPAD);
+  const tapPad = async (button) => {
+    const before = await frames(page);
+    await page.evaluate((b) => testPad(b, true), button);
+    await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, `the frame of button ${button}`);
+    await page.evaluate((b) => testPad(b, false), button);
+    await sleep(100);
+  };
+  await tapPad(15); // d-pad right
+  await tapPad(15);
+  const before = await frames(page);
+  await page.evaluate(() => testStick(1, 0)); // the stick right
+  await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, 'the stick\'s frame');
+  await page.evaluate(() => testStick(0, 0));
+  assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right by the pad');
+  await page.evaluate(() => testPad(0, true));
+  await waitUntil(page, () => sonarTest.running(), null, 'a ping from button 0');
+  await page.evaluate(() => testPad(0, false));
+  await waitUntil(page, () => !sonarTest.running() && sonarTest.quiet(), null, 'the ping\'s end');
+
+  await page.evaluate(() => testPad(9, true)); // start opens the menu
+  await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 1, null, 'the menu from start');
+  await page.evaluate(() => testPad(9, false));
+  // Each button held until it has acted, as a player would, then let go.
+  const lit = () => [...document.querySelectorAll('.glut-menu')].map((m) => m.querySelector('.glut-lit')?.textContent ?? '');
+  for (const [button, effect, what] of [
+    [15, () => document.querySelectorAll('.glut-menu').length === 2, 'the sub-menu from the d-pad\'s right'],
+    [13, () => document.querySelectorAll('.glut-menu')[1]?.querySelector('.glut-lit')?.textContent === 'Map 2', 'Map 2 lit'],
+    [0, () => document.querySelectorAll('.glut-menu').length === 0, 'Map 2 chosen by button 0']]) {
+    await page.evaluate((b) => testPad(b, true), button);
+    await waitUntil(page, effect, null, what, 10_000).catch(async (error) => {
+      throw new Error(`${error.message}; lit: ${JSON.stringify(await page.evaluate(lit))}; console: ${problems}`);
+    });
+    await page.evaluate((b) => testPad(b, false), button);
+    await sleep(100);
+  }
+  assertSamePixels(await settled(page), desktop('maze2-start'), 'Map 2 chosen by the pad');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('the manifest parses, names the game, and its icons are served at their stated sizes; the page stays light', async () => {
+  const manifest = await (await fetch(`${site.url}manifest.webmanifest`)).json();
+  assert.equal(manifest.name, 'Sonar Maze');
+  assert.ok(manifest.short_name);
+  assert.ok(['standalone', 'fullscreen'].includes(manifest.display));
+  assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'), 'a maskable icon');
+  for (const size of ['192x192', '512x512'])
+    assert.ok(manifest.icons.some((i) => i.sizes === size && i.type === 'image/png'), `a PNG icon at ${size}`);
+  for (const icon of manifest.icons) {
+    const png = Buffer.from(await (await fetch(new URL(icon.src, site.url))).arrayBuffer());
+    assert.equal(png.toString('latin1', 1, 4), 'PNG', `${icon.src} is a PNG`);
+    assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, `${icon.src} measures as stated`);
+  }
+  let weight = 0;
+  for (const file of ['index.html', 'layout.js', 'sonar-maze.js', 'sonar-maze.wasm', 'manifest.webmanifest', 'service-worker.js'])
+    weight += gzipSync(Buffer.from(await (await fetch(site.url + file)).arrayBuffer()), { level: 9 }).length;
+  console.log(`the page's weight, gzipped, icons aside: ${weight} bytes`);
+  assert.ok(weight < 32 * 1024, `the page weighs ${weight} bytes gzipped, over 32 KB`);
+});
+
+test('once loaded, the page plays again with no network', async () => {
+  for (const path of ['', 'test/']) { // the shipped page, then the test page, which can tell a ping ran
+    const { context, page, problems } = await openOn(phone, path);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.reload();
+    assertSamePixels(await waitForGame(page), desktop('maze1-start'), `the first frame of /${path}, offline`);
+    if (path) {
+      await tap(page, 'Ping');
+      await waitUntil(page, () => sonarTest.steps() >= 600 && !sonarTest.running(), null, 'a whole ping, offline');
+    }
+    assert.deepEqual(problems, []);
+    await context.close();
+  }
+});

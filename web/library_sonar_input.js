@@ -1,0 +1,145 @@
+// Input beyond the keyboard and the mouse: on-screen buttons on touch
+// screens, a long press on the canvas for the menu, and gamepads. Each
+// press reaches the game as the key it stands for would, through GLUT's
+// keyboard callback, so the game cannot tell them apart; holding one repeats
+// as a held key does under X (the X server's defaults: 660 ms, then 25 a second).
+
+var LibrarySonarInput = {
+  $SonarInput__deps: ['$GLUT', '$Browser', '$SonarMenus'],
+  $SonarInput__postset: 'SonarInput.start();',
+  $SonarInput: {
+    REPEAT_DELAY_MS: 660,
+    REPEAT_INTERVAL_MS: 40,
+    LONG_PRESS_MS: 500,
+    held: {}, // what is held -> its repeat timer
+
+    key: function(character) {
+      if (!GLUT.keyboardFunc) return;
+      {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(character.charCodeAt(0), Browser.mouseX, Browser.mouseY);
+    },
+
+    // Presses the key now and repeats it while `what` stays held.
+    hold: function(what, character) {
+      SonarInput.release(what);
+      SonarInput.key(character);
+      var repeat = function() {
+        SonarInput.key(character);
+        SonarInput.held[what] = setTimeout(repeat, SonarInput.REPEAT_INTERVAL_MS);
+      };
+      SonarInput.held[what] = setTimeout(repeat, SonarInput.REPEAT_DELAY_MS);
+    },
+
+    release: function(what) {
+      if (what in SonarInput.held) clearTimeout(SonarInput.held[what]);
+      delete SonarInput.held[what];
+    },
+
+    // The root menu, as the right button opens it.
+    openMenu: function(x, y, fromPress) {
+      var id = SonarMenus.attached[2]; // GLUT_RIGHT_BUTTON
+      if (id) SonarMenus.show(id, x, y, 0, fromPress);
+    },
+
+    // The buttons the page holds: data-key is the character each types.
+    startButtons: function() {
+      document.querySelectorAll('[data-key]').forEach(function(button) {
+        var character = button.getAttribute('data-key'), pressed = false;
+        button.addEventListener('pointerdown', function(event) {
+          event.preventDefault(); // no focus change, text selection or emulated mouse events
+          button.setPointerCapture(event.pointerId);
+          pressed = true;
+          SonarInput.hold(button, character);
+        });
+        ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function(type) {
+          button.addEventListener(type, function() { SonarInput.release(button); });
+        });
+        // A keyboard's Enter or space on the focused button presses it once.
+        button.addEventListener('click', function(event) {
+          if (!pressed && event.detail === 0) SonarInput.key(character);
+          pressed = false;
+        });
+      });
+      var mazes = document.getElementById('mazes');
+      if (mazes) mazes.addEventListener('pointerdown', function(event) {
+        event.preventDefault();
+        event.stopPropagation();
+        var box = mazes.getBoundingClientRect();
+        SonarInput.openMenu(box.left + window.scrollX, box.bottom + window.scrollY, true);
+      });
+    },
+
+    // A finger held still on the canvas opens the menu where it is; lifting
+    // it then chooses nothing.
+    startLongPress: function() {
+      var canvas = Module['canvas'], timer = null, start = null;
+      var cancel = function() { clearTimeout(timer); timer = null; };
+      canvas.addEventListener('pointerdown', function(event) {
+        if (event.pointerType !== 'touch') return;
+        start = [event.clientX, event.clientY];
+        cancel();
+        timer = setTimeout(function() {
+          timer = null;
+          SonarInput.openMenu(start[0] + window.scrollX, start[1] + window.scrollY, true);
+        }, SonarInput.LONG_PRESS_MS);
+      });
+      canvas.addEventListener('pointermove', function(event) {
+        if (timer && Math.hypot(event.clientX - start[0], event.clientY - start[1]) > 10) cancel();
+      });
+      ['pointerup', 'pointercancel'].forEach(function(type) { canvas.addEventListener(type, cancel); });
+    },
+
+    // The Gamepad API's standard layout: buttons 12 to 15 are the d-pad,
+    // axes 0 and 1 the left stick, 0 the bottom face button, 9 start.
+    PAD: {UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15, PING: 0, MENU: 9},
+    STICK_DEAD_ZONE: 0.5,
+    padWas: {},
+
+    padDirections: function(pad) {
+      var pressed = function(i) { return !!(pad.buttons[i] && pad.buttons[i].pressed); };
+      var x = pad.axes[0] || 0, y = pad.axes[1] || 0, dead = SonarInput.STICK_DEAD_ZONE, P = SonarInput.PAD;
+      return {
+        w: pressed(P.UP) || y < -dead, s: pressed(P.DOWN) || y > dead,
+        a: pressed(P.LEFT) || x < -dead, d: pressed(P.RIGHT) || x > dead,
+        ' ': pressed(P.PING), menu: pressed(P.MENU),
+      };
+    },
+
+    pollPads: function() {
+      var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+      for (var i = 0; i < pads.length; i++) {
+        if (!pads[i]) continue;
+        var now = SonarInput.padDirections(pads[i]);
+        var was = SonarInput.padWas[i] || {};
+        for (var name in now) {
+          if (now[name] === !!was[name]) continue;
+          var what = 'pad' + i + name;
+          if (!now[name]) SonarInput.release(what);
+          else if (name === 'menu') SonarMenus.open.length ? SonarMenus.close() : SonarInput.openMenuAtCanvas();
+          else if (SonarMenus.open.length) SonarMenus.step(name);
+          else SonarInput.hold(what, name);
+        }
+        SonarInput.padWas[i] = now;
+      }
+      requestAnimationFrame(SonarInput.pollPads);
+    },
+
+    openMenuAtCanvas: function() {
+      var box = Module['canvas'].getBoundingClientRect();
+      SonarInput.openMenu(box.left + window.scrollX + 8, box.top + window.scrollY + 8, false);
+      SonarMenus.step('s'); // the first entry lit, ready to choose
+    },
+
+    start: function() {
+      var begin = function() {
+        SonarInput.startButtons();
+        SonarInput.startLongPress();
+        requestAnimationFrame(SonarInput.pollPads);
+      };
+      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
+      else begin();
+    },
+  },
+  glutKeyboardFunc__deps: ['$SonarInput'],
+};
+
+mergeInto(LibraryManager.library, LibrarySonarInput);
