@@ -24,12 +24,26 @@ export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
 // options: viewport {width, height}, deviceScaleFactor, webgl (false turns it off).
 export async function openEngine(name) {
-  switch (name) {
-  case 'chromium': return openChromium();
-  case 'firefox': return openFirefox();
-  case 'webkit': return openWebKit();
-  default: throw new Error(`no engine "${name}": one of ${ENGINES.join(', ')}`);
+  if (!ENGINES.includes(name)) throw new Error(`no engine "${name}": one of ${ENGINES.join(', ')}`);
+  if (name === 'chromium') return openChromium();
+  // Firefox has WebGL only with a display, and MiniBrowser needs one: an
+  // Xvfb of the engine's own, which picks a free display number itself.
+  const display = await startXvfb();
+  const engine = await (name === 'firefox' ? openFirefox() : openWebKit());
+  return { ...engine, close: async () => { await engine.close(); await display.close(); } };
+}
+
+async function startXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2048x1536x24', '-nolisten', 'tcp'],
+                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let number = '';
+  for await (const chunk of server.stdio[3]) {
+    number += chunk.toString();
+    if (number.includes('\n')) break;
   }
+  if (!/^\d+\n/.test(number)) throw new Error('Xvfb did not start (is the xvfb package installed?)');
+  process.env.DISPLAY = `:${number.trim()}`;
+  return { close: async () => { server.kill(); await once(server, 'exit'); } };
 }
 
 const VIEWPORT = { width: 800, height: 600 };
@@ -149,7 +163,7 @@ async function startWebKitDriver(env = {}) {
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {
-      method, headers: { 'Content-Type': 'application/json; charset=utf-8' },
+      method, headers: { 'Content-Type': 'application/json; charset=utf-8' }, signal: AbortSignal.timeout(120_000),
       body: body === undefined ? undefined : JSON.stringify(body) });
     const { value } = await response.json();
     if (value && value.error) throw new Error(`WebKitWebDriver ${method} ${path}: ${value.error}: ${value.message}`);
