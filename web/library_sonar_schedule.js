@@ -22,11 +22,15 @@ var LibrarySonarSchedule = {
       {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
     },
 
+    idle: function() {
+      {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
+    },
+
     turn: function() {
       SonarSchedule.turnQueued = false;
       if (!GLUT.idleFunc) return;
       SonarSchedule.drawPending();
-      {{{ makeDynCall('v', 'GLUT.idleFunc') }}}();
+      SonarSchedule.idle();
       SonarSchedule.drawPending();
       SonarSchedule.queueTurn();
     },

@@ -32,17 +32,19 @@ var LibrarySonarTest = {
     },
 
     install: function() {
-      var turn = SonarSchedule.turn, drawPending = SonarSchedule.drawPending;
+      // Observes and holds, and draws nothing itself: when frames are drawn is
+      // what the tests judge.
+      var turn = SonarSchedule.turn, idle = SonarSchedule.idle, drawPending = SonarSchedule.drawPending;
       SonarSchedule.turn = function() {
         if (GLUT.idleFunc && SonarTest.held()) {
           SonarSchedule.turnQueued = false; // release() queues the next turn
           return;
         }
-        if (GLUT.idleFunc) {
-          SonarSchedule.drawPending(); // what events asked for, before the step is counted
-          SonarTest.steps++;
-        }
         turn();
+      };
+      SonarSchedule.idle = function() {
+        SonarTest.steps++;
+        idle();
       };
       SonarSchedule.drawPending = function() {
         var drawing = SonarSchedule.redisplayPending && GLUT.displayFunc;
