@@ -8,8 +8,7 @@ import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from './node_modules/playwright/index.mjs';
-import { assertSameFrame, assertSamePixels, boxes, differences, readCanvas, readPpm, settled, sleep, waitForCanvas, waitForGame,
-         waitUntil } from './canvas.mjs';
+import { assertSameFrame, assertSamePixels, boxes, readCanvas, readPpm, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
 import { chromiumLaunchOptions } from './chromium.mjs';
 import { serveSite } from './serve-site.mjs';
 
@@ -55,12 +54,6 @@ async function tap(page, label) {
   const before = await frames(page);
   await page.getByRole('button', { name: label, exact: true }).tap();
   await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, `the frame of "${label}"`);
-}
-
-async function pingToItsEnd(page) {
-  const start = await page.evaluate(() => sonarTest.steps());
-  await tap(page, 'Ping');
-  await waitUntil(page, (s) => sonarTest.steps() >= s + 600 && !sonarTest.running() && sonarTest.quiet(), start, 'the ping\'s end');
 }
 
 // A finger held on a point for ms, through the browser's own touch input.
