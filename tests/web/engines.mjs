@@ -30,7 +30,8 @@ export async function openEngine(name) {
   // Xvfb of the engine's own, which picks a free display number itself.
   const display = await startXvfb();
   const engine = await (name === 'firefox' ? openFirefox() : openWebKit());
-  return { ...engine, close: async () => { await engine.close(); await display.close(); } };
+  const closeEngine = engine.close;
+  return Object.assign(engine, { close: async () => { await closeEngine(); await display.close(); } });
 }
 
 async function startXvfb() {
@@ -162,9 +163,14 @@ async function startWebKitDriver(env = {}) {
                        { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, ...env } });
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
-    const response = await fetch(base + path, {
-      method, headers: { 'Content-Type': 'application/json; charset=utf-8' }, signal: AbortSignal.timeout(120_000),
-      body: body === undefined ? undefined : JSON.stringify(body) });
+    let response;
+    try {
+      response = await fetch(base + path, {
+        method, headers: { 'Content-Type': 'application/json; charset=utf-8' }, signal: AbortSignal.timeout(120_000),
+        body: body === undefined ? undefined : JSON.stringify(body) });
+    } catch (error) {
+      throw new Error(`WebKitWebDriver ${method} ${path} ${JSON.stringify(body ?? null).slice(0, 200)}: ${error.message}`);
+    }
     const { value } = await response.json();
     if (value && value.error) throw new Error(`WebKitWebDriver ${method} ${path}: ${value.error}: ${value.message}`);
     return value;
@@ -180,12 +186,18 @@ async function startWebKitDriver(env = {}) {
     call,
     startSession: (webgl) => call('POST', '/session', { capabilities: { alwaysMatch: {
       'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } }),
-    async close() { driver.kill(); await once(driver, 'exit'); },
+    async close() {
+      const exited = once(driver, 'exit');
+      driver.kill();
+      const stuck = setTimeout(() => driver.kill('SIGKILL'), 5000);
+      await exited;
+      clearTimeout(stuck);
+    },
   };
 }
 
 async function openWebKit() {
-  const main = await startWebKitDriver();
+  let main = await startWebKitDriver();
   const first = await main.startSession(true);
   const version = first.capabilities.browserVersion;
   await main.call('DELETE', `/session/${first.sessionId}`);
@@ -244,5 +256,12 @@ async function openWebKit() {
       };
     },
     close: () => main.close(),
+    // Under load the driver has been seen to stop answering mid-case (a call
+    // past its two minutes): such a case gets one more try, on a new driver.
+    hung: (error) => /^WebKitWebDriver .*(timeout|aborted)/i.test(error.message),
+    async restart() {
+      await main.close();
+      main = await startWebKitDriver();
+    },
   };
 }
