@@ -362,14 +362,15 @@ describe(process.env.SONAR_BROWSER ?? 'chromium', () => {
     const skip = options.engines?.[process.env.SONAR_BROWSER ?? 'chromium'] ?? false;
     test(name, { skip }, async () => {
       for (let attempt = 1; ; attempt++) {
-        const page = await engine.newPage(options);
+        let page;
         try {
+          page = await engine.newPage(options);
           await run(page);
           assert.deepEqual(await page.problems(), [], 'nothing in the console while the game runs');
           await page.close();
           return;
         } catch (error) {
-          await page.close().catch(() => {});
+          await page?.close().catch(() => {});
           if (attempt > 1 || !engine.hung?.(error)) throw error;
           console.log(`the driver stopped answering (${error.message}); one more try on a new driver`);
           await engine.restart();
