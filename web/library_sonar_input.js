@@ -11,7 +11,7 @@ var LibrarySonarInput = {
     REPEAT_DELAY_MS: 660,
     REPEAT_INTERVAL_MS: 40,
     LONG_PRESS_MS: 500,
-    held: {}, // what is held -> its repeat timer
+    held: null, // a Map: what is held (a button, a pad's direction) -> its repeat timer
 
     key: function(character) {
       if (!GLUT.keyboardFunc) return;
@@ -24,14 +24,14 @@ var LibrarySonarInput = {
       SonarInput.key(character);
       var repeat = function() {
         SonarInput.key(character);
-        SonarInput.held[what] = setTimeout(repeat, SonarInput.REPEAT_INTERVAL_MS);
+        SonarInput.held.set(what, setTimeout(repeat, SonarInput.REPEAT_INTERVAL_MS));
       };
-      SonarInput.held[what] = setTimeout(repeat, SonarInput.REPEAT_DELAY_MS);
+      SonarInput.held.set(what, setTimeout(repeat, SonarInput.REPEAT_DELAY_MS));
     },
 
     release: function(what) {
-      if (what in SonarInput.held) clearTimeout(SonarInput.held[what]);
-      delete SonarInput.held[what];
+      clearTimeout(SonarInput.held.get(what));
+      SonarInput.held.delete(what);
     },
 
     // The root menu, as the right button opens it.
@@ -130,6 +130,7 @@ var LibrarySonarInput = {
     },
 
     start: function() {
+      SonarInput.held = new Map(); // made here: the library's objects are written out as source
       var begin = function() {
         SonarInput.startButtons();
         SonarInput.startLongPress();

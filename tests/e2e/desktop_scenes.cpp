@@ -128,12 +128,14 @@ std::string motionJson()
     return json.str();
 }
 
-// Maze 1's start and outline, for the browser's check that the outline is hidden.
-std::string maze1Json()
+// Maze 1's outline, and where the route to its goal stands one step short,
+// for the browser's check that the outline is still hidden there.
+std::string maze1Json(const std::string& route)
 {
     const MazeTable& maze = MAZE_TABLES[0];
+    const Position shortOfGoal = positionAfter(1, route.substr(0, route.size() - 1));
     std::ostringstream json;
-    json << "{\"start\": [" << maze.startX << ", " << maze.startY << "], \"points\": [";
+    json << "{\"oneStepShort\": [" << shortOfGoal.first << ", " << shortOfGoal.second << "], \"points\": [";
     for (int i = 0; i < maze.count; ++i)
         json << (i ? ", " : "") << "[" << maze.points[i][0] << ", " << maze.points[i][1] << "]";
     json << "]}\n";
@@ -152,7 +154,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir);
     const MazeSearch maze1 = searchMaze(1);
     std::ofstream(dir + "/maze1-route.txt") << maze1.routeToGoal << '\n';
-    std::ofstream(dir + "/maze1-outline.json") << maze1Json();
+    std::ofstream(dir + "/maze1-outline.json") << maze1Json(maze1.routeToGoal);
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");

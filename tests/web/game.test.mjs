@@ -93,10 +93,6 @@ function outlineSeen(image, player) {
   return { inView, white };
 }
 
-function positionAfter(keys) {
-  const { start } = maze1();
-  return keys.split('').reduce(([x, y], k) => [x + ({ a: -20, d: 20 }[k] ?? 0), y + ({ w: -20, s: 20 }[k] ?? 0)], start);
-}
 
 // A ping lasts under a second, less than a few reads of the canvas: cases
 // that look at one in flight play the test page and hold it k steps on from
@@ -259,7 +255,7 @@ const CASES = [
     await press(page, keys.slice(0, -1));
     const short = await settled(page);
     assert.ok(count(short, (p) => same(p, WHITE)) > 100, 'the goal square shows');
-    const seen = outlineSeen(short, positionAfter(keys.slice(0, -1)));
+    const seen = outlineSeen(short, maze1().oneStepShort);
     assert.ok(seen.inView >= 4 && seen.white === 0,
       `one step short: the outline is hidden (${seen.white} of the ${seen.inView} walls in view show white)`);
     await press(page, keys.slice(-1));
