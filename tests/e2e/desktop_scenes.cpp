@@ -101,7 +101,14 @@ void playMotion(const MotionScene& scene, const std::string& dir)
         game.settled().writePpm(dir + "/motion-" + scene.name + "-" + std::to_string(hold.step) + ".ppm");
         game.signalGame(SIGUSR1);
     }
+    // The ping's last step removes the idle callback; its frame follows.
     waitForLines(game, log, "idle off", 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (linesOf(log).back().rfind("frame ", 0) != 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error(std::string(scene.name) + ": no frame after the ping's end");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // Every frame from the space press to the end of the ping.
     std::ofstream frames(dir + "/motion-" + scene.name + ".frames");
     bool started = false;

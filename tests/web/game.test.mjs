@@ -136,8 +136,9 @@ async function playMotion(page, scene) {
   await waitUntil(page, () => sonarTest.steps() > 0 && !sonarTest.running(), null, `${scene.name}: the ping's end`);
   const pageFrames = (await page.evaluate(() => sonarTest.log())).filter((line) => line.startsWith('frame '));
   const expected = desktopFrames(scene.name);
-  const first = expected.findIndex((line, i) => line !== pageFrames[i]);
-  assert.equal(first === -1 && pageFrames.length === expected.length, true,
+  const differing = expected.findIndex((line, i) => line !== pageFrames[i]);
+  const first = differing === -1 ? expected.length : differing; // or the first frame one side lacks
+  assert.equal(differing === -1 && pageFrames.length === expected.length, true,
     `${scene.name}: ${pageFrames.length} frames in the page, ${expected.length} on the desktop; ` +
     `frame ${first} is "${pageFrames[first]}" in the page and "${expected[first]}" on the desktop ("frame STEPS ECHOES DIGEST")`);
   return pageFrames.length;
