@@ -49,10 +49,13 @@ async function startXvfb() {
 
 const VIEWPORT = { width: 800, height: 600 };
 
+// Chromium's own note when a test reads the drawing buffer back; not the page's.
+export const readbackNote = (text) => /GL Driver Message \(OpenGL, Performance, .*\): GPU stall due to ReadPixels/.test(text);
+
 function consoleRecorder(page) {
   const problems = [];
   page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warning' || message.type() === 'warn')
+    if ((message.type() === 'error' || message.type() === 'warning' || message.type() === 'warn') && !readbackNote(message.text()))
       problems.push(`${message.type()}: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));

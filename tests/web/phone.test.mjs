@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { chromium } from './node_modules/playwright/index.mjs';
 import { assertSameFrame, assertSamePixels, boxes, readCanvas, readPpm, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
 import { chromiumLaunchOptions } from './chromium.mjs';
+import { readbackNote } from './engines.mjs';
 import { serveSite } from './serve-site.mjs';
 
 const scenes = process.env.SONAR_DESKTOP_SCENES;
@@ -40,7 +41,9 @@ async function openOn(device, path = 'test/', init) {
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const problems = [];
-  page.on('console', (m) => { if (m.type() === 'error' || m.type() === 'warning') problems.push(m.text()); });
+  page.on('console', (m) => {
+    if ((m.type() === 'error' || m.type() === 'warning') && !readbackNote(m.text())) problems.push(m.text());
+  });
   page.on('pageerror', (e) => problems.push(e.message));
   await page.goto(site.url + path);
   await waitForGame(page);
