@@ -1,7 +1,7 @@
 // Reading the game's canvas, the desktop's window captured beside it, and
 // the page's menus, through any engine's page (engines.mjs).
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { inflateSync } from 'node:zlib';
 
 // The canvas as rows of RGB from the top, read from the drawing buffer the
@@ -64,6 +64,18 @@ export function decodePng(png) {
   return { width, height, rgb };
 }
 
+// A picture kept for whoever reads a failure, as a binary PPM in the folder
+// SONAR_BROWSER_ARTEFACTS names; returns where it went, or null.
+export function keepPicture(image, name) {
+  const folder = process.env.SONAR_BROWSER_ARTEFACTS;
+  if (!folder) return null;
+  mkdirSync(folder, { recursive: true });
+  const path = `${folder}/${name.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '')}.ppm`;
+  writeFileSync(path, Buffer.concat([Buffer.from(`P6\n${image.width} ${image.height}\n255\n`, 'latin1'), image.rgb]));
+  return path;
+}
+const kept = (image, name) => { const path = keepPicture(image, name); return path ? ` (the canvas is kept in ${path})` : ''; };
+
 export function pixel(image, x, y) {
   const i = (y * image.width + x) * 3;
   return [image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]];
@@ -85,7 +97,7 @@ export function differences(a, b) {
 export function assertSamePixels(image, reference, scene) {
   const found = differences(image, reference);
   const shown = found.slice(0, 4).map(([x, y]) => `(${x}, ${y}) ${pixel(image, x, y)} not ${pixel(reference, x, y)}`);
-  assert.equal(found.length, 0, `${scene}: ${found.length} pixels differ, first ${shown.join('; ')}`);
+  if (found.length) assert.fail(`${scene}: ${found.length} pixels differ, first ${shown.join('; ')}${kept(image, scene)}`);
 }
 
 // For frames with echoes: an echo's green is its brightness, a float, turned
@@ -101,8 +113,8 @@ export function assertSameFrame(image, reference, scene) {
   };
   const other = found.filter((at) => !oneGreenLevel(at));
   const shown = other.slice(0, 4).map(([x, y]) => `(${x}, ${y}) ${pixel(image, x, y)} not ${pixel(reference, x, y)}`);
-  assert.equal(other.length, 0, `${scene}: ${other.length} pixels differ beyond one level of an echo's green, ` +
-                                `first ${shown.join('; ')}`);
+  if (other.length) assert.fail(`${scene}: ${other.length} pixels differ beyond one level of an echo's green, ` +
+                                `first ${shown.join('; ')}${kept(image, scene)}`);
   console.log(`${scene}: ${found.length} pixels differ, each by one level of an echo's green`);
   return found.length;
 }
@@ -127,13 +139,23 @@ export async function waitUntil(page, fn, arg, message, timeout = 60_000) {
   }
 }
 
+// What may keep a page from drawing: hidden, unfocused, or no animation frames.
+const pageState = (page) => page.evaluate(() => new Promise((answer) => {
+  const state = { visibility: document.visibilityState, focused: document.hasFocus(), animationFrames: false };
+  requestAnimationFrame(() => { state.animationFrames = true; });
+  setTimeout(() => answer(state), 1000);
+}));
+
 // Polls the canvas until the condition holds; fails with the message if it never does.
 export async function waitForCanvas(page, condition, message, timeout = 60_000) {
   const until = Date.now() + timeout;
   for (;;) {
     const image = await readCanvas(page);
     if (condition(image)) return image;
-    if (Date.now() > until) throw new Error(`${message}: not seen within ${timeout / 1000} s`);
+    if (Date.now() > until) {
+      throw new Error(`${message}: not seen within ${timeout / 1000} s${kept(image, message)}; the page: ` +
+                      JSON.stringify(await pageState(page)));
+    }
     await sleep(50);
   }
 }

@@ -162,14 +162,17 @@ async function freePort() {
 // device pixel ratio of the MiniBrowsers it starts.
 async function startWebKitDriver(env = {}) {
   const port = await freePort();
+  // A process group of its own, so that closing it ends the browsers it started too.
   const driver = spawn(process.env.SONAR_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
-                       { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, ...env } });
+                       { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, ...env }, detached: true });
+  const group = (signal) => { try { process.kill(-driver.pid, signal); } catch { /* already gone */ } };
+  process.once('exit', () => group('SIGKILL')); // nor does it outlive these tests
   const base = `http://127.0.0.1:${port}`;
-  const call = async (method, path, body) => {
+  const call = async (method, path, body, timeout = 120_000) => {
     let response;
     try {
       response = await fetch(base + path, {
-        method, headers: { 'Content-Type': 'application/json; charset=utf-8' }, signal: AbortSignal.timeout(120_000),
+        method, headers: { 'Content-Type': 'application/json; charset=utf-8' }, signal: AbortSignal.timeout(timeout),
         body: body === undefined ? undefined : JSON.stringify(body) });
     } catch (error) {
       throw new Error(`WebKitWebDriver ${method} ${path} ${JSON.stringify(body ?? null).slice(0, 200)}: ${error.message}`);
@@ -187,21 +190,43 @@ async function startWebKitDriver(env = {}) {
   const miniBrowser = process.env.SONAR_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
   return {
     call,
+    // A MiniBrowser starts in 3 to 5 s on a loaded machine; one that has
+    // not in a minute never will.
     startSession: (webgl) => call('POST', '/session', { capabilities: { alwaysMatch: {
-      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } }),
+      'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } },
+      60_000),
     async close() {
       const exited = once(driver, 'exit');
-      driver.kill();
-      const stuck = setTimeout(() => driver.kill('SIGKILL'), 5000);
+      group('SIGTERM');
+      const stuck = setTimeout(() => group('SIGKILL'), 5000);
       await exited;
       clearTimeout(stuck);
+      group('SIGKILL'); // a browser of the driver's that outlived it
     },
   };
 }
 
+// A driver call that got no answer in its time.
+const hung = (error) => /^WebKitWebDriver .*(timeout|aborted)/i.test(error.message);
+
+// Under load a MiniBrowser has been seen never to start: a new driver starts
+// another, twice at the most. Returns the driver that started it, and the session.
+async function startSession(driver, env, webgl) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return { driver, ...await driver.startSession(webgl) };
+    } catch (error) {
+      if (attempt === 3 || !hung(error)) throw error;
+      console.log(`MiniBrowser did not start (${error.message}); try ${attempt + 1} on a new driver`);
+      await driver.close();
+      driver = await startWebKitDriver(env);
+    }
+  }
+}
+
 async function openWebKit() {
-  let main = await startWebKitDriver();
-  const first = await main.startSession(true);
+  const first = await startSession(await startWebKitDriver(), {}, true);
+  let main = first.driver;
   const version = first.capabilities.browserVersion;
   await main.call('DELETE', `/session/${first.sessionId}`);
   return {
@@ -211,9 +236,11 @@ async function openWebKit() {
       // One session at a time per driver: each page is a session of its own,
       // and a ratio other than 1 gets a driver of its own.
       const scale = options.deviceScaleFactor ?? 1;
-      const driver = scale === 1 ? main : await startWebKitDriver({ GDK_SCALE: String(scale) });
+      const env = scale === 1 ? {} : { GDK_SCALE: String(scale) };
+      const { driver, sessionId } = await startSession(scale === 1 ? main : await startWebKitDriver(env), env,
+                                                       options.webgl !== false);
+      if (scale === 1) main = driver;
       const call = driver.call;
-      const { sessionId } = await driver.startSession(options.webgl !== false);
       const session = `/session/${sessionId}`;
       const viewport = options.viewport ?? VIEWPORT;
       // The window's rectangle includes the browser's own bars: size it until the page gets the viewport asked for.
@@ -261,7 +288,7 @@ async function openWebKit() {
     close: () => main.close(),
     // Under load the driver has been seen to stop answering mid-case (a call
     // past its two minutes): such a case gets one more try, on a new driver.
-    hung: (error) => /^WebKitWebDriver .*(timeout|aborted)/i.test(error.message),
+    hung,
     async restart() {
       await main.close();
       main = await startWebKitDriver();

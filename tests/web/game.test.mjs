@@ -212,6 +212,7 @@ const CASES = [
     assertSamePixels(await settled(page), desktop('maze2-start'), 'maze 2 chosen');
 
     await chooseMap(page, 'Map 1');
+    assertSamePixels(await settled(page), desktop('maze1-start'), 'maze 1 chosen in maze 2');
     await walkIntoGoal(page);
     await chooseMap(page, 'Map 1');
     assertSamePixels(await settled(page), desktop('maze1-start'), 'maze 1 chosen again: back at the start, no outline');
