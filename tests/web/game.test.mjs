@@ -69,8 +69,17 @@ async function chooseMap(page, label) {
   await waitForMenus(page, 0);
 }
 
+// Counts the keys that reach the page, so that a key the driver lost is told
+// apart from one the game mishandled.
 async function walkIntoGoal(page) {
-  await press(page, route());
+  const keys = route();
+  await page.evaluate(() => {
+    if (!window.keysSeen) addEventListener('keydown', () => { window.keysSeen.count++; }, true);
+    window.keysSeen = { count: 0 };
+  });
+  await press(page, keys);
+  const seen = await page.evaluate(() => window.keysSeen.count);
+  assert.equal(seen, keys.length, `the page got ${seen} of the route's ${keys.length} keys`);
   return waitForCanvas(page, (image) => differences(image, desktop('maze1-goal')).length === 0,
     'the outline, once the goal is reached');
 }
