@@ -5,6 +5,7 @@
 // point is what makes a browser slow, not the points.
 
 var LibrarySonarGL = {
+  $SonarGL__deps: ['glutPostRedisplay'],
   $SonarGL: {
     GL_POINTS: 0x0000,
     GL_TRIANGLE_FAN: 0x0006,
@@ -24,6 +25,7 @@ var LibrarySonarGL = {
     matrixMode: 0x1700,
     matrices: {},
     viewport: [0, 0, 0, 0],
+    clearColour: [0, 0, 0, 0],
 
     // Aliased points as GL draws them: a square of the size, centred on the
     // pixel that holds the vertex for odd sizes, on the nearest pixel corner
@@ -79,13 +81,33 @@ var LibrarySonarGL = {
 
     // False when the shaders cannot be built; the page says so then.
     start: function(gl) {
-      var program = SonarGL.program(gl);
-      if (!program) return false;
       SonarGL.gl = gl;
       SonarGL.data = new Float32Array(SonarGL.CAPACITY * SonarGL.FLOATS);
       SonarGL.matrices[SonarGL.GL_MODELVIEW] = SonarGL.identity();
       SonarGL.matrices[SonarGL.GL_PROJECTION] = SonarGL.identity();
       SonarGL.viewport = [0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight];
+      if (!SonarGL.build(gl)) return false;
+      SonarGL.surviveLoss(gl);
+      return true;
+    },
+
+    // A lost context (a phone's browser sent to the background, a GPU reset)
+    // comes back empty: build what it held again, then draw the frame again,
+    // as GLUT redraws a window that was covered.
+    surviveLoss: function(gl) {
+      gl.canvas.addEventListener('webglcontextlost', function(event) { event.preventDefault(); });
+      gl.canvas.addEventListener('webglcontextrestored', function() {
+        if (!SonarGL.build(gl)) return;
+        gl.viewport.apply(gl, SonarGL.viewport);
+        gl.clearColor.apply(gl, SonarGL.clearColour);
+        _glutPostRedisplay();
+      });
+    },
+
+    // The program and the vertex buffer, in the current context.
+    build: function(gl) {
+      var program = SonarGL.program(gl);
+      if (!program) return false;
       gl.useProgram(program);
       ['transform', 'viewport', 'points'].forEach(function(name) {
         SonarGL.uniforms[name] = gl.getUniformLocation(program, name);
@@ -165,7 +187,11 @@ var LibrarySonarGL = {
   glPointSize: function(size) { SonarGL.pointSize = size; },
 
   glClearColor__deps: ['$SonarGL'],
-  glClearColor: function(r, g, b, a) { SonarGL.draw(); SonarGL.gl.clearColor(r, g, b, a); },
+  glClearColor: function(r, g, b, a) {
+    SonarGL.draw();
+    SonarGL.clearColour = [r, g, b, a];
+    SonarGL.gl.clearColor(r, g, b, a);
+  },
 
   glClear__deps: ['$SonarGL'],
   glClear: function(mask) { SonarGL.draw(); SonarGL.gl.clear(mask); },

@@ -139,9 +139,10 @@ export async function waitUntil(page, fn, arg, message, timeout = 60_000) {
   }
 }
 
-// What may keep a page from drawing: hidden, unfocused, or no animation frames.
+// What may keep a page from drawing: hidden, unfocused, no animation frames, or its WebGL context lost.
 const pageState = (page) => page.evaluate(() => new Promise((answer) => {
-  const state = { visibility: document.visibilityState, focused: document.hasFocus(), animationFrames: false };
+  const state = { visibility: document.visibilityState, focused: document.hasFocus(), animationFrames: false,
+                  contextLost: !!(window.Module && Module.ctx && Module.ctx.isContextLost()) };
   requestAnimationFrame(() => { state.animationFrames = true; });
   setTimeout(() => answer(state), 1000);
 }));

@@ -283,6 +283,19 @@ const CASES = [
     assert.ok(count(await settled(page), (p) => same(p, WHITE)) > 1000, 'the outline stays after walking out');
   }],
 
+  ['a lost WebGL context comes back with the game\'s frame as it was, and the game plays on', async (page) => {
+    await openGame(page, SHIPPED());
+    await press(page, 'ddd');
+    assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right');
+    await page.evaluate(() => { window.contextLoss = Module.ctx.getExtension('WEBGL_lose_context'); contextLoss.loseContext(); });
+    await waitUntil(page, () => Module.ctx.isContextLost(), null, 'the context lost');
+    await page.evaluate(() => contextLoss.restoreContext());
+    await waitUntil(page, () => !Module.ctx.isContextLost(), null, 'the context restored', 20_000);
+    await waitForCanvas(page, (image) => differences(image, desktop('maze1-ddd')).length === 0, 'the frame again once the context is back');
+    await press(page, 'aaa');
+    assertSamePixels(await settled(page), desktop('maze1-start'), 'three steps back left, drawn in the restored context');
+  }],
+
   ['other keys and the left and middle buttons change nothing, nor scroll; a reload starts a fresh game', async (page) => {
     await openGame(page, SHIPPED());
     await walkIntoGoal(page);
