@@ -166,7 +166,8 @@ async function startWebKitDriver(env = {}) {
   const driver = spawn(process.env.SONAR_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`],
                        { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, ...env }, detached: true });
   const group = (signal) => { try { process.kill(-driver.pid, signal); } catch { /* already gone */ } };
-  process.once('exit', () => group('SIGKILL')); // nor does it outlive these tests
+  const atExit = () => group('SIGKILL'); // nor does it outlive these tests
+  process.on('exit', atExit);
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body, timeout = 120_000) => {
     let response;
@@ -196,12 +197,13 @@ async function startWebKitDriver(env = {}) {
       'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } },
       60_000),
     async close() {
-      const exited = once(driver, 'exit');
+      const exited = driver.exitCode === null && driver.signalCode === null ? once(driver, 'exit') : null;
       group('SIGTERM');
       const stuck = setTimeout(() => group('SIGKILL'), 5000);
       await exited;
       clearTimeout(stuck);
       group('SIGKILL'); // a browser of the driver's that outlived it
+      process.off('exit', atExit);
     },
   };
 }
