@@ -3,17 +3,15 @@
 // node bench/web_bench.mjs GL_BENCH CALLS BENCH_SITE STEPPED_GAME SHIPPED_SITE
 // Also prints what the shipped page weighs, gzipped, its icons aside.
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
 import { chromium } from '../tests/web/node_modules/playwright/index.mjs';
 import { chromiumLaunchOptions } from '../tests/web/chromium.mjs';
+import { PAGE_FILES, gzippedWeights } from '../tests/web/serve-site.mjs';
 import { serve } from '../web/serve.mjs';
 
 const [glBench, calls, site, steppedGame, shippedSite] = process.argv.slice(2);
-const pageFiles = ['index.html', 'layout.js', 'sonar-maze.js', 'sonar-maze.wasm', 'manifest.webmanifest', 'service-worker.js'];
-const weights = pageFiles.map((file) => gzipSync(readFileSync(`${shippedSite}/${file}`), { level: 9 }).length);
+const weights = gzippedWeights(shippedSite);
 console.log(`the page's weight, gzipped, icons aside: ${weights.reduce((a, b) => a + b, 0)} bytes ` +
-            `(${pageFiles.map((file, i) => `${file} ${weights[i]}`).join(', ')})`);
+            `(${PAGE_FILES.map((file, i) => `${file} ${weights[i]}`).join(', ')})`);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const desktopOutput = execFileSync('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24', glBench, calls], { encoding: 'utf8' });

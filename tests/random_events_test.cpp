@@ -94,9 +94,8 @@ TEST(RandomEvents, EveryEventLeavesTheGameSound)
         EXPECT_GE(player.pingsEnded, static_cast<long>(events / 5000)) << "too few pings ran to their end";
         EXPECT_GE(player.fullStores, static_cast<long>(events / 20)) << "too few events met a full echo store";
         EXPECT_GE(player.goalsReached, static_cast<long>(events / 20)) << "too few events ran with the goal reached";
-    }
-    if (failedAt < 0)
         return;
+    }
     bytes.resize(static_cast<size_t>(failedAt + 1) * 2);
     const std::vector<std::uint8_t> shortest = shrink(bytes);
     std::string replay;

@@ -56,6 +56,7 @@ var LibrarySonarTest = {
         release: function() { SonarTest.releases++; SonarSchedule.queueTurn(); },
         steps: function() { return SonarTest.steps; },
         log: function() { return SonarTest.log; },
+        frames: function() { return SonarTest.log.filter(function(line) { return line.indexOf('frame ') === 0; }).length; },
         clearLog: function() { SonarTest.log = []; },
         quiet: function() { return !SonarSchedule.redisplayPending; },
         running: function() { return !!GLUT.idleFunc; },

@@ -65,16 +65,24 @@ int countLines(const std::string& path, const std::string& prefix)
     return n;
 }
 
-void waitForLines(const GameSession& game, const std::string& log, const std::string& prefix, int count)
+// Polls the log until done() holds; fails with `never` after two minutes, or at once if the game ends.
+template <typename Done>
+void waitForLog(const GameSession& game, Done done, const std::string& never)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (countLines(log, prefix) < count) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the game never logged \"" + prefix + "\" " + std::to_string(count) + " times");
+            throw std::runtime_error(never);
         if (!game.gameRunning())
             throw std::runtime_error("the game ended; the last of its stderr:" + game.stderrTail(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void waitForLines(const GameSession& game, const std::string& log, const std::string& prefix, int count)
+{
+    waitForLog(game, [&] { return countLines(log, prefix) >= count; },
+               "the game never logged \"" + prefix + "\" " + std::to_string(count) + " times");
 }
 
 void playMotion(const MotionScene& scene, const std::string& dir)
@@ -103,12 +111,8 @@ void playMotion(const MotionScene& scene, const std::string& dir)
     }
     // The ping's last step removes the idle callback; its frame follows.
     waitForLines(game, log, "idle off", 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (linesOf(log).back().rfind("frame ", 0) != 0) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error(std::string(scene.name) + ": no frame after the ping's end");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    waitForLog(game, [&] { return linesOf(log).back().rfind("frame ", 0) == 0; },
+               std::string(scene.name) + ": no frame after the ping's end");
     // Every frame from the space press to the end of the ping.
     std::ofstream frames(dir + "/motion-" + scene.name + ".frames");
     bool started = false;

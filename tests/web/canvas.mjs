@@ -93,11 +93,14 @@ export function differences(a, b) {
   return found;
 }
 
+// The first few of the places, with both colours.
+const firstOf = (places, image, reference) =>
+  places.slice(0, 4).map(([x, y]) => `(${x}, ${y}) ${pixel(image, x, y)} not ${pixel(reference, x, y)}`).join('; ');
+
 // Fails with the number of differing pixels and the first of them.
 export function assertSamePixels(image, reference, scene) {
   const found = differences(image, reference);
-  const shown = found.slice(0, 4).map(([x, y]) => `(${x}, ${y}) ${pixel(image, x, y)} not ${pixel(reference, x, y)}`);
-  if (found.length) assert.fail(`${scene}: ${found.length} pixels differ, first ${shown.join('; ')}${kept(image, scene)}`);
+  if (found.length) assert.fail(`${scene}: ${found.length} pixels differ, first ${firstOf(found, image, reference)}${kept(image, scene)}`);
 }
 
 // For frames with echoes: an echo's green is its brightness, a float, turned
@@ -112,9 +115,8 @@ export function assertSameFrame(image, reference, scene) {
     return a[0] === 0 && a[2] === 0 && b[0] === 0 && b[2] === 0 && Math.abs(a[1] - b[1]) === 1;
   };
   const other = found.filter((at) => !oneGreenLevel(at));
-  const shown = other.slice(0, 4).map(([x, y]) => `(${x}, ${y}) ${pixel(image, x, y)} not ${pixel(reference, x, y)}`);
   if (other.length) assert.fail(`${scene}: ${other.length} pixels differ beyond one level of an echo's green, ` +
-                                `first ${shown.join('; ')}${kept(image, scene)}`);
+                                `first ${firstOf(other, image, reference)}${kept(image, scene)}`);
   console.log(`${scene}: ${found.length} pixels differ, each by one level of an echo's green`);
   return found.length;
 }
@@ -137,6 +139,13 @@ export async function waitUntil(page, fn, arg, message, timeout = 60_000) {
     if (Date.now() > until) throw new Error(`${message}: not seen within ${timeout / 1000} s`);
     await sleep(20);
   }
+}
+
+// Does act() on the test page and waits for the frame it draws.
+export async function waitForFrameOf(page, act, message) {
+  const before = await page.evaluate(() => sonarTest.frames());
+  await act();
+  await waitUntil(page, (n) => sonarTest.frames() > n, before, message);
 }
 
 // What may keep a page from drawing: hidden, unfocused, no animation frames, or its WebGL context lost.

@@ -50,9 +50,10 @@ async function startXvfb() {
 const VIEWPORT = { width: 800, height: 600 };
 
 // Chromium's own note when a test reads the drawing buffer back; not the page's.
-export const readbackNote = (text) => /GL Driver Message \(OpenGL, Performance, .*\): GPU stall due to ReadPixels/.test(text);
+const readbackNote = (text) => /GL Driver Message \(OpenGL, Performance, .*\): GPU stall due to ReadPixels/.test(text);
 
-function consoleRecorder(page) {
+// The console's warnings and errors, and uncaught errors, of a Playwright or puppeteer page.
+export function consoleRecorder(page) {
   const problems = [];
   page.on('console', (message) => {
     if ((message.type() === 'error' || message.type() === 'warning' || message.type() === 'warn') && !readbackNote(message.text()))

@@ -5,19 +5,15 @@
 // idle step of a ping. One table of cases, run in the engine SONAR_BROWSER
 // names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { after, before, describe, test } from 'node:test';
-import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, readCanvas, readPpm, settled, sleep,
-         waitForCanvas, waitForGame, waitUntil } from './canvas.mjs';
+import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, readCanvas, settled, sleep,
+         waitForCanvas, waitForFrameOf, waitForGame, waitUntil } from './canvas.mjs';
 import { openEngine } from './engines.mjs';
+import { desktop, route, sceneText } from './scenes.mjs';
 import { serveSite } from './serve-site.mjs';
 
-const scenes = process.env.SONAR_DESKTOP_SCENES;
-if (!scenes) throw new Error('SONAR_DESKTOP_SCENES names no folder of desktop scenes');
-const desktop = (name) => readPpm(`${scenes}/${name}.ppm`);
-const route = () => readFileSync(`${scenes}/maze1-route.txt`, 'utf8').trim();
-const motionScenes = JSON.parse(readFileSync(`${scenes}/motion.json`, 'utf8'));
-const desktopFrames = (name) => readFileSync(`${scenes}/motion-${name}.frames`, 'utf8').trim().split('\n');
+const motionScenes = JSON.parse(sceneText('motion.json'));
+const desktopFrames = (name) => sceneText(`motion-${name}.frames`).trim().split('\n');
 
 const BLACK = [0, 0, 0], GREEN = [0, 255, 0], WHITE = [255, 255, 255], RING_BLUE = [0, 0, 191];
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
@@ -86,7 +82,7 @@ async function walkIntoGoal(page) {
 
 // Maze 1's wall midpoints in view at a position, and how many show white:
 // the outline shown or hidden, as the end-to-end tests judge it.
-const maze1 = () => JSON.parse(readFileSync(`${scenes}/maze1-outline.json`, 'utf8'));
+const maze1 = () => JSON.parse(sceneText('maze1-outline.json'));
 function outlineSeen(image, player) {
   const outline = maze1().points;
   let inView = 0, white = 0;
@@ -127,16 +123,11 @@ async function playMotion(page, scene) {
   await press(page, scene.before);
   await settled(page);
   await page.evaluate((steps) => { sonarTest.hold(steps); sonarTest.clearLog(); }, scene.holds.map((h) => h.step));
-  const frames = () => page.evaluate(() => sonarTest.log().filter((line) => line.startsWith('frame ')).length);
   await page.press(' ');
   for (const hold of scene.holds) {
     await waitUntil(page, (line) => sonarTest.log().includes(line), `held ${hold.step}`, `${scene.name}: held at step ${hold.step}`);
-    for (const key of hold.keys) {
-      const before = await frames();
-      await page.press(key);
-      await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before,
-                      `${scene.name}: the frame of "${key}" at step ${hold.step}`);
-    }
+    for (const key of hold.keys)
+      await waitForFrameOf(page, () => page.press(key), `${scene.name}: the frame of "${key}" at step ${hold.step}`);
     await waitUntil(page, () => sonarTest.quiet(), null, 'no frame pending');
     assertSameFrame(await readCanvas(page), desktop(`motion-${scene.name}-${hold.step}`),
                     `${scene.name}, held after step ${hold.step}`);

@@ -4,19 +4,14 @@
 // the game draws is read from the drawing buffer, not the scaled screen, and
 // compared with the desktop's window pixel for pixel.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from './node_modules/playwright/index.mjs';
-import { assertSameFrame, assertSamePixels, boxes, readCanvas, readPpm, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
+import { assertSameFrame, assertSamePixels, boxes, readCanvas, settled, sleep, waitForFrameOf, waitForGame, waitUntil } from './canvas.mjs';
 import { chromiumLaunchOptions } from './chromium.mjs';
-import { readbackNote } from './engines.mjs';
-import { serveSite } from './serve-site.mjs';
+import { consoleRecorder } from './engines.mjs';
+import { desktop, route } from './scenes.mjs';
+import { gzippedWeights, serveSite } from './serve-site.mjs';
 
-const scenes = process.env.SONAR_DESKTOP_SCENES;
-if (!scenes) throw new Error('SONAR_DESKTOP_SCENES names no folder of desktop scenes');
-const desktop = (name) => readPpm(`${scenes}/${name}.ppm`);
-const route = () => readFileSync(`${scenes}/maze1-route.txt`, 'utf8').trim();
 
 const DEVICES = [
   { name: 'a phone held upright', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
@@ -40,24 +35,17 @@ async function openOn(device, path = 'test/', init) {
                                              isMobile: true, hasTouch: true });
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
-  const problems = [];
-  page.on('console', (m) => {
-    if ((m.type() === 'error' || m.type() === 'warning') && !readbackNote(m.text())) problems.push(m.text());
-  });
-  page.on('pageerror', (e) => problems.push(e.message));
+  const problems = consoleRecorder(page);
   await page.goto(site.url + path);
   await waitForGame(page);
   return { context, page, problems };
 }
 
-const frames = (page) => page.evaluate(() => sonarTest.log().filter((line) => line.startsWith('frame ')).length);
+const frames = (page) => page.evaluate(() => sonarTest.frames());
 
 // A tap on the named button, and the frame it draws.
-async function tap(page, label) {
-  const before = await frames(page);
-  await page.getByRole('button', { name: label, exact: true }).tap();
-  await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, `the frame of "${label}"`);
-}
+const tap = (page, label) =>
+  waitForFrameOf(page, () => page.getByRole('button', { name: label, exact: true }).tap(), `the frame of "${label}"`);
 
 // A finger held on a point for ms, through the browser's own touch input.
 async function longPress(page, x, y, ms) {
@@ -202,17 +190,13 @@ const STUB_GAMEPAD = () => {
 test('a gamepad walks with its d-pad and stick, pings with button 0, and opens and works the menu with start', async () => {
   const { context, page, problems } = await openOn(phone, 'test/', STUB_GAMEPAD);
   const tapPad = async (button) => {
-    const before = await frames(page);
-    await page.evaluate((b) => testPad(b, true), button);
-    await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, `the frame of button ${button}`);
+    await waitForFrameOf(page, () => page.evaluate((b) => testPad(b, true), button), `the frame of button ${button}`);
     await page.evaluate((b) => testPad(b, false), button);
     await sleep(100);
   };
   await tapPad(15); // d-pad right
   await tapPad(15);
-  const before = await frames(page);
-  await page.evaluate(() => testStick(1, 0)); // the stick right
-  await waitUntil(page, (n) => sonarTest.log().filter((l) => l.startsWith('frame ')).length > n, before, 'the stick\'s frame');
+  await waitForFrameOf(page, () => page.evaluate(() => testStick(1, 0)), 'the stick\'s frame'); // the stick right
   await page.evaluate(() => testStick(0, 0));
   assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right by the pad');
   await page.evaluate(() => testPad(0, true));
@@ -254,9 +238,7 @@ test('the manifest parses, names the game, and its icons are served at their sta
     assert.equal(png.toString('latin1', 1, 4), 'PNG', `${icon.src} is a PNG`);
     assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, `${icon.src} measures as stated`);
   }
-  let weight = 0;
-  for (const file of ['index.html', 'layout.js', 'sonar-maze.js', 'sonar-maze.wasm', 'manifest.webmanifest', 'service-worker.js'])
-    weight += gzipSync(Buffer.from(await (await fetch(site.url + file)).arrayBuffer()), { level: 9 }).length;
+  const weight = gzippedWeights().reduce((a, b) => a + b, 0);
   console.log(`the page's weight, gzipped, icons aside: ${weight} bytes`);
   assert.ok(weight < 32 * 1024, `the page weighs ${weight} bytes gzipped, over 32 KB`);
 });

@@ -8,7 +8,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { serve } from '../../web/serve.mjs';
-import { assertSamePixels, openGame, readPpm } from './canvas.mjs';
+import { assertSamePixels, openGame } from './canvas.mjs';
+import { desktop } from './scenes.mjs';
 import { openEngine } from './engines.mjs';
 import { siteFolder } from './serve-site.mjs';
 
@@ -95,7 +96,7 @@ test('and the page served after them plays: its first frame is the desktop\'s', 
   try {
     const page = await engine.newPage();
     const first = await openGame(page, `http://127.0.0.1:${port}/`);
-    assertSamePixels(first, readPpm(`${process.env.SONAR_DESKTOP_SCENES}/maze1-start.ppm`), 'first frame from the same server');
+    assertSamePixels(first, desktop('maze1-start'), 'first frame from the same server');
     assert.deepEqual(await page.problems(), []);
     await page.close();
   } finally {
