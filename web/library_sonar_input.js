@@ -5,7 +5,7 @@
 // as a held key does under X (the X server's defaults: 660 ms, then 25 a second).
 
 var LibrarySonarInput = {
-  $SonarInput__deps: ['$GLUT', '$Browser', '$SonarMenus'],
+  $SonarInput__deps: ['$GLUT', '$Browser', '$SonarMenus', '$SonarState'],
   $SonarInput__postset: 'SonarInput.start();',
   $SonarInput: {
     REPEAT_DELAY_MS: 660,
@@ -15,6 +15,7 @@ var LibrarySonarInput = {
 
     key: function(character) {
       if (!GLUT.keyboardFunc) return;
+      SonarState.typed(character.charCodeAt(0));
       {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(character.charCodeAt(0), Browser.mouseX, Browser.mouseY);
     },
 

@@ -4,6 +4,7 @@
 // a sub-menu, Escape, a click elsewhere or leaving the window chooses nothing.
 
 var LibrarySonarMenus = {
+  $SonarMenus__deps: ['$SonarState'],
   $SonarMenus: {
     menus: [],      // menu id n is menus[n - 1]: {callback, entries: [{label, value, subMenu}]}
     current: 0,
@@ -48,6 +49,7 @@ var LibrarySonarMenus = {
           if (entry.subMenu) return; // opening a sub-menu calls nothing
           if (el.ignoreRelease) { el.ignoreRelease = false; return; }
           SonarMenus.close();
+          SonarState.choseEntry(entry.label);
           {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
         });
         el.appendChild(item);

@@ -9,7 +9,7 @@
 // single-buffered, so the page shows whatever the last frame drew.
 
 var LibrarySonarSchedule = {
-  $SonarSchedule__deps: ['$GLUT'],
+  $SonarSchedule__deps: ['$GLUT', '$SonarState'],
   $SonarSchedule: {
     redisplayPending: false,
     frameRequested: false, // an animation frame will draw what is pending
@@ -20,6 +20,7 @@ var LibrarySonarSchedule = {
       if (!SonarSchedule.redisplayPending || !GLUT.displayFunc) return;
       SonarSchedule.redisplayPending = false;
       {{{ makeDynCall('v', 'GLUT.displayFunc') }}}();
+      SonarState.afterFrame();
     },
 
     idle: function() {
@@ -53,6 +54,7 @@ var LibrarySonarSchedule = {
   // registered again (Emscripten's own could run two, and a ping twice as fast).
   glutIdleFunc__deps: ['$SonarSchedule'],
   glutIdleFunc: function(func) {
+    if (func) SonarState.startedPing();
     GLUT.idleFunc = func;
     SonarSchedule.queueTurn();
   },

@@ -16,7 +16,7 @@ var LibrarySonarTest = {
 
     // FNV-1a over each echo's x, y and brightness bytes, as the desktop's hook.
     digest: function() {
-      var count = Module._testEchoCount(), start = Module._testEchoStore(), hash = 2166136261;
+      var count = Module._gameEchoCount(), start = Module._gameEchoStore(), hash = 2166136261;
       for (var i = start; i < start + count * 12; i++) hash = Math.imul(hash ^ HEAPU8[i], 16777619) >>> 0;
       return ('0000000' + hash.toString(16)).slice(-8);
     },
@@ -49,7 +49,7 @@ var LibrarySonarTest = {
       SonarSchedule.drawPending = function() {
         var drawing = SonarSchedule.redisplayPending && GLUT.displayFunc;
         drawPending();
-        if (drawing) SonarTest.log.push('frame ' + SonarTest.steps + ' ' + Module._testEchoCount() + ' ' + SonarTest.digest());
+        if (drawing) SonarTest.log.push('frame ' + SonarTest.steps + ' ' + Module._gameEchoCount() + ' ' + SonarTest.digest());
       };
       window.sonarTest = {
         hold: function(steps) { SonarTest.holds = steps; SonarTest.nextHold = 0; SonarTest.releases = 0; },

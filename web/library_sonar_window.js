@@ -4,6 +4,7 @@
 var LibrarySonarWindow = {
   // Where the browser has no WebGL, or has it turned off, the page says so
   // in place of the canvas and the game stops there, throwing nothing.
+  $SonarWindow__deps: ['$GLUT', '$SonarState'],
   $SonarWindow: {
     NO_WEBGL: 'Sonar Maze needs WebGL, which this browser does not have or has turned off. ' +
               'Turn WebGL (hardware acceleration) on, or try another browser.',
@@ -19,12 +20,19 @@ var LibrarySonarWindow = {
     },
 
     // The character a key types, as an X server gives it, so Shift+1 is '!'.
-    asciiKey: function(event) {
+    character: function(event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
       var named = {Enter: 13, Escape: 27, Tab: 9, Backspace: 8, Delete: 127};
       if (event.key in named) return named[event.key];
       if (event.key.length === 1 && event.key.charCodeAt(0) < 256) return event.key.charCodeAt(0);
       return null;
+    },
+
+    // GLUT's keydown handler asks this, and types the game what it answers.
+    asciiKey: function(event) {
+      var code = SonarWindow.character(event);
+      if (code !== null && GLUT.keyboardFunc) SonarState.typed(code);
+      return code;
     },
   },
 

@@ -5,12 +5,10 @@
 // idle step of a ping. One table of cases, run in the engine SONAR_BROWSER
 // names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
 import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, readCanvas, settled, sleep,
          waitForCanvas, waitForFrameOf, waitForGame, waitUntil } from './canvas.mjs';
-import { openEngine } from './engines.mjs';
+import { runCases } from './cases.mjs';
 import { desktop, route, sceneText } from './scenes.mjs';
-import { serveSite } from './serve-site.mjs';
 
 const motionScenes = JSON.parse(sceneText('motion.json'));
 const desktopFrames = (name) => sceneText(`motion-${name}.frames`).trim().split('\n');
@@ -23,9 +21,9 @@ const ringPixels = (image) => count(image, (p) => same(p, RING_BLUE));
 const echoPixels = (image, x0, y0, x1, y1) =>
   count(image, (p, x, y) => x >= x0 && x < x1 && y >= y0 && y < y1 && !inPlayerBox(x, y) && isEcho(p));
 
-let engine, site;
-const SHIPPED = () => site.url;
-const TEST_PAGE = () => `${site.url}test/`;
+let site;
+const SHIPPED = () => site.shipped();
+const TEST_PAGE = () => site.testPage();
 
 async function press(page, keys) {
   for (const key of keys) await page.press(key);
@@ -144,8 +142,8 @@ async function playMotion(page, scene) {
   return pageFrames.length;
 }
 
-// [name, run(page), options]: options.page picks the test page, options.engines
-// limits the engines, with the reason.
+// [name, run(page), options]: options go to the engine's page (cases.mjs),
+// and options.engines limits the engines, with the reason.
 const CASES = [
   ['the first frame is the green triangle alone on black at the centre, as on the desktop', async (page) => {
     const first = await openGame(page, SHIPPED());
@@ -358,35 +356,4 @@ const CASES = [
     'equals the desktop there, and so does every frame\'s echo store', (page) => playMotion(page, scene)]),
 ];
 
-before(async () => {
-  site = await serveSite();
-  engine = await openEngine(process.env.SONAR_BROWSER ?? 'chromium');
-  console.log(`engine: ${engine.version}`);
-});
-after(async () => {
-  await engine?.close();
-  await site?.close();
-});
-
-describe(process.env.SONAR_BROWSER ?? 'chromium', () => {
-  for (const [name, run, options = {}] of CASES) {
-    const skip = options.engines?.[process.env.SONAR_BROWSER ?? 'chromium'] ?? false;
-    test(name, { skip }, async () => {
-      for (let attempt = 1; ; attempt++) {
-        let page;
-        try {
-          page = await engine.newPage(options);
-          await run(page);
-          assert.deepEqual(await page.problems(), [], 'nothing in the console while the game runs');
-          await page.close();
-          return;
-        } catch (error) {
-          await page?.close().catch(() => {});
-          if (attempt > 1 || !engine.hung?.(error)) throw error;
-          console.log(`the driver stopped answering (${error.message}); one more try on a new driver`);
-          await engine.restart();
-        }
-      }
-    });
-  }
-});
+site = runCases(CASES);

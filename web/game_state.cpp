@@ -1,0 +1,44 @@
+// Where the page's own layers (its sound, its announcements, the test page)
+// read the game's state after each frame. They only read: the game never
+// learns they are there.
+#include "world/world.h"
+
+#include <emscripten.h>
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int gamePlayerX()
+{
+    return playerX;
+}
+
+EMSCRIPTEN_KEEPALIVE int gamePlayerY()
+{
+    return playerY;
+}
+
+EMSCRIPTEN_KEEPALIVE int gameMap()
+{
+    return map;
+}
+
+EMSCRIPTEN_KEEPALIVE int gameWin()
+{
+    return win;
+}
+
+EMSCRIPTEN_KEEPALIVE float gamePingRadius()
+{
+    return pingRadius;
+}
+
+EMSCRIPTEN_KEEPALIVE const SonarPoint* gameEchoStore()
+{
+    return SP;
+}
+
+EMSCRIPTEN_KEEPALIVE int gameEchoCount()
+{
+    return numSp;
+}
+}
