@@ -7,11 +7,15 @@
   var WIDTH = 640, HEIGHT = 480, MARGIN = 8;
   var root = document.documentElement, canvas = document.getElementById('canvas');
   var controls = document.getElementById('controls'), main = document.querySelector('main');
+  var sound = document.getElementById('sound'), bar = document.querySelector('.bar'), actions = document.querySelector('.actions');
   var touch = window.matchMedia('(pointer: coarse)');
 
   function layout() {
     var onTouch = touch.matches;
     root.classList.toggle('touch', onTouch);
+    // One Sound button: beside the hint with a mouse, among the controls on a touch screen.
+    var home = onTouch ? actions : bar;
+    if (sound && home && sound.parentNode !== home) home.appendChild(sound);
     // The root element's size is the window's; a phone's innerWidth grows with what sticks out.
     var view = { width: root.clientWidth, height: root.clientHeight };
     var landscape = view.width > view.height;
@@ -22,7 +26,7 @@
       if (landscape) room.width -= box.width + MARGIN;
       else room.height -= box.height + MARGIN;
     } else {
-      var style = getComputedStyle(main), hint = document.querySelector('.hint');
+      var style = getComputedStyle(main), hint = bar;
       room.width = view.width - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
       room.height = view.height - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom) -
                     (hint ? hint.getBoundingClientRect().height + parseFloat(style.rowGap || 0) : 0);

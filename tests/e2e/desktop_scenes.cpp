@@ -12,11 +12,14 @@
 #include "support/maze_tables.h"
 #include "x_session.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -153,6 +156,90 @@ std::string maze1Json(const std::string& route)
     return json.str();
 }
 
+// Where the page's sound is judged, in maze 1, each found by the game's own
+// movement rule as the place fewest moves from the start that fits:
+// - left, right, above, below: the nearest wall lies on that side, 60 to 140
+//   pixels away, and no wall elsewhere is within 50 pixels more, so the
+//   first echoes of a ping come from that wall alone;
+// - refused: a place with a move the walls refuse there;
+// - free: the start, with a move it allows.
+struct WallPoint {
+    int x, y;
+    double distance;
+};
+
+WallPoint nearestPointOfWall(const MazeTable& maze, int i, Position p)
+{
+    const int* a = maze.points[i];
+    const int* b = maze.points[i + 1];
+    const int x = std::clamp(p.first, std::min(a[0], b[0]), std::max(a[0], b[0])); // the walls are level or upright
+    const int y = std::clamp(p.second, std::min(a[1], b[1]), std::max(a[1], b[1]));
+    return {x, y, std::hypot(x - p.first, y - p.second)};
+}
+
+std::string sideOf(int dx, int dy)
+{
+    if (std::abs(dx) >= 2 * std::abs(dy))
+        return dx < 0 ? "left" : "right";
+    if (std::abs(dy) >= 2 * std::abs(dx))
+        return dy < 0 ? "above" : "below";
+    return "";
+}
+
+// The side of the place's nearest wall, or "" where it does not stand alone.
+std::string loneNearestWallSide(const MazeTable& maze, Position p, WallPoint& nearest)
+{
+    nearest = nearestPointOfWall(maze, 0, p);
+    for (int i = 1; i + 1 < maze.count; ++i) {
+        const WallPoint w = nearestPointOfWall(maze, i, p);
+        if (w.distance < nearest.distance)
+            nearest = w;
+    }
+    const std::string side = sideOf(nearest.x - p.first, nearest.y - p.second);
+    if (side.empty() || nearest.distance < 60 || nearest.distance > 140)
+        return "";
+    for (int i = 0; i + 1 < maze.count; ++i) {
+        const WallPoint w = nearestPointOfWall(maze, i, p);
+        if (w.distance < nearest.distance + 50 && sideOf(w.x - p.first, w.y - p.second) != side)
+            return "";
+    }
+    return side;
+}
+
+std::string soundPlacesJson(const MazeSearch& search)
+{
+    std::map<std::string, std::pair<Position, WallPoint>> places;
+    std::string refusedKeys, refusedKey;
+    int refusedMoves = -1;
+    for (const auto& [p, reached] : search.reached) {
+        WallPoint wall{};
+        const std::string side = loneNearestWallSide(MAZE_TABLES[0], p, wall);
+        if (!side.empty() && (!places.count(side) || search.reached.at(places[side].first).moves > reached.moves))
+            places[side] = {p, wall};
+        if (refusedMoves >= 0 && refusedMoves <= reached.moves)
+            continue;
+        const std::string route = routeTo(search, p);
+        for (const char* key : {"w", "a", "s", "d"})
+            if (positionAfter(1, route + key) == p) {
+                refusedKeys = route, refusedKey = key, refusedMoves = reached.moves;
+                break;
+            }
+    }
+    std::ostringstream json;
+    json << "{";
+    for (const char* side : {"left", "right", "above", "below"}) {
+        if (!places.count(side))
+            throw std::runtime_error(std::string("maze 1 has no place whose lone nearest wall is ") + side);
+        const auto& [p, wall] = places[side];
+        json << "\"" << side << "\": {\"keys\": \"" << routeTo(search, p) << "\", \"player\": [" << p.first << ", "
+             << p.second << "], \"wall\": [" << wall.x << ", " << wall.y << "], \"distance\": " << wall.distance << "},\n";
+    }
+    const std::string freeKey = positionAfter(1, "d") != search.start ? "d" : "a";
+    json << "\"refused\": {\"keys\": \"" << refusedKeys << "\", \"key\": \"" << refusedKey << "\"},\n"
+         << "\"free\": {\"keys\": \"\", \"key\": \"" << freeKey << "\"}}\n";
+    return json.str();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,6 +253,7 @@ int main(int argc, char** argv)
     const MazeSearch maze1 = searchMaze(1);
     std::ofstream(dir + "/maze1-route.txt") << maze1.routeToGoal << '\n';
     std::ofstream(dir + "/maze1-outline.json") << maze1Json(maze1.routeToGoal);
+    std::ofstream(dir + "/sound-places.json") << soundPlacesJson(maze1);
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");

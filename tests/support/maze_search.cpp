@@ -39,8 +39,7 @@ MazeSearch searchMaze(int menuValue)
         search.farthest = p;
         if (!goalFound && strictlyInside(search.goal, p)) { // the first one met is one of the nearest
             goalFound = true;
-            for (Position at = p; at != search.start; at = search.reached[at].from)
-                search.routeToGoal.insert(search.routeToGoal.begin(), search.reached[at].key);
+            search.routeToGoal = routeTo(search, p);
         }
         for (char c : {'w', 's', 'a', 'd'}) {
             playerX = p.first;
@@ -55,6 +54,14 @@ MazeSearch searchMaze(int menuValue)
         throw std::runtime_error("the goal cannot be reached");
     startMaze(menuValue);
     return search;
+}
+
+std::string routeTo(const MazeSearch& search, Position to)
+{
+    std::string keys;
+    for (Position at = to; at != search.start; at = search.reached.at(at).from)
+        keys.insert(keys.begin(), search.reached.at(at).key);
+    return keys;
 }
 
 Position positionAfter(int menuValue, const std::string& keys)

@@ -27,5 +27,8 @@ struct MazeSearch {
 // left at a fresh start of that maze.
 MazeSearch searchMaze(int menuValue);
 
+// The fewest keys from the search's start to a position it reached.
+std::string routeTo(const MazeSearch& search, Position to);
+
 // Where the player stands after the keys from the maze's start.
 Position positionAfter(int menuValue, const std::string& keys);

@@ -15,23 +15,56 @@
 // space bar and 'Shift+Q' for a chord; buttons are 'left', 'middle', 'right'.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { chromium } from './node_modules/playwright/index.mjs';
 import puppeteer from './node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js';
 import { chromiumLaunchOptions } from './chromium.mjs';
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 
-// options: viewport {width, height}, deviceScaleFactor, webgl (false turns it off).
-export async function openEngine(name) {
+// A page's options: viewport {width, height}, deviceScaleFactor, webgl
+// (false turns it off). The engine's: audio, an audio server to play into.
+export async function openEngine(name, { audio = false } = {}) {
   if (!ENGINES.includes(name)) throw new Error(`no engine "${name}": one of ${ENGINES.join(', ')}`);
-  if (name === 'chromium') return openChromium();
+  if (name === 'chromium') return openChromium(); // headless, it plays into a fake device of its own
   // Firefox has WebGL only with a display, and MiniBrowser needs one: an
   // Xvfb of the engine's own, which picks a free display number itself.
   const display = await startXvfb();
-  const engine = await (name === 'firefox' ? openFirefox() : openWebKit());
+  // They play sound only into an audio server: one of the tests' own, with no sound card.
+  const server = audio ? await startAudioServer() : null;
+  const env = server?.env ?? {};
+  const engine = await (name === 'firefox' ? openFirefox(env) : openWebKit(env));
   const closeEngine = engine.close;
-  return Object.assign(engine, { close: async () => { await closeEngine(); await display.close(); } });
+  return Object.assign(engine, { close: async () => { await closeEngine(); await server?.close(); await display.close(); } });
+}
+
+// PulseAudio with a null sink, in a runtime folder of its own that the
+// browsers and their drivers are given.
+async function startAudioServer() {
+  const folder = mkdtempSync(join(tmpdir(), 'sonar-audio-'));
+  // A short buffer, as a sound card's: with a long one WebKit renders far ahead of time, in bursts.
+  const env = { XDG_RUNTIME_DIR: folder, PULSE_LATENCY_MSEC: '20' };
+  const server = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '-n',
+    '--load=module-null-sink sink_name=null', '--load=module-native-protocol-unix'],
+  { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, ...env } });
+  let log = '';
+  server.stderr.on('data', (chunk) => { log += chunk; });
+  const socket = join(folder, 'pulse', 'native');
+  for (let tries = 0; !existsSync(socket); tries++) {
+    if (tries > 200 || server.exitCode !== null)
+      throw new Error(`PulseAudio did not start (is the pulseaudio package installed?): ${log.slice(-500)}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  return {
+    env,
+    close: async () => {
+      if (server.exitCode === null) { server.kill(); await once(server, 'exit'); }
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
 }
 
 async function startXvfb() {
@@ -102,9 +135,10 @@ async function openChromium() {
   };
 }
 
-async function openFirefox() {
+async function openFirefox(env) {
   const launch = (webgl) => puppeteer.launch({
     browser: 'firefox', executablePath: process.env.SONAR_FIREFOX ?? '/usr/bin/firefox-esr', headless: false,
+    env: { ...process.env, ...env },
     // No calls home, which a closed network refuses.
     extraPrefsFirefox: { 'webgl.disabled': !webgl, 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
                          'datareporting.policy.dataSubmissionEnabled': false },
@@ -227,8 +261,8 @@ async function startSession(driver, env, webgl) {
   }
 }
 
-async function openWebKit() {
-  const first = await startSession(await startWebKitDriver(), {}, true);
+async function openWebKit(baseEnv) {
+  const first = await startSession(await startWebKitDriver(baseEnv), baseEnv, true);
   let main = first.driver;
   const version = first.capabilities.browserVersion;
   await main.call('DELETE', `/session/${first.sessionId}`);
@@ -239,7 +273,7 @@ async function openWebKit() {
       // One session at a time per driver: each page is a session of its own,
       // and a ratio other than 1 gets a driver of its own.
       const scale = options.deviceScaleFactor ?? 1;
-      const env = scale === 1 ? {} : { GDK_SCALE: String(scale) };
+      const env = scale === 1 ? baseEnv : { ...baseEnv, GDK_SCALE: String(scale) };
       const { driver, sessionId } = await startSession(scale === 1 ? main : await startWebKitDriver(env), env,
                                                        options.webgl !== false);
       if (scale === 1) main = driver;
@@ -294,7 +328,7 @@ async function openWebKit() {
     hung,
     async restart() {
       await main.close();
-      main = await startWebKitDriver();
+      main = await startWebKitDriver(baseEnv);
     },
   };
 }

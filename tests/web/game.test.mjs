@@ -272,6 +272,30 @@ const CASES = [
     assert.ok(count(await settled(page), (p) => same(p, WHITE)) > 1000, 'the outline stays after walking out');
   }],
 
+  ['a ping started again mid-flight, five times over, keeps the pace of a fresh one', async (page) => {
+    await openGame(page, TEST_PAGE());
+    // Timed inside the page, with the space bar's keydown as the keyboard sends it, so no driver's delay counts.
+    const seconds = await page.evaluate(() => new Promise((done) => {
+      const space = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
+      const when = (ready, then) => { const poll = () => (ready() ? then() : setTimeout(poll, 1)); poll(); };
+      const timePing = (then) => {
+        const start = performance.now();
+        space();
+        when(() => !sonarTest.running(), () => then((performance.now() - start) / 1000));
+      };
+      const restart = (times, then) => {
+        const from = sonarTest.steps();
+        space();
+        when(() => sonarTest.steps() >= from + 60, () => (times > 1 ? restart(times - 1, then) : then()));
+      };
+      timePing((fresh) => restart(5, () => timePing((restarted) => done({ fresh, restarted }))));
+    }));
+    console.log(`a fresh ping ${seconds.fresh.toFixed(3)} s, after five restarts ${seconds.restarted.toFixed(3)} s`);
+    // A second chain of turns would halve the time; five, sixth it. Load alone moves it far less.
+    assert.ok(seconds.restarted > 0.5 * seconds.fresh && seconds.restarted < 2 * seconds.fresh,
+      `a ping started again five times runs its last 600 steps in ${seconds.restarted.toFixed(3)} s, a fresh one in ${seconds.fresh.toFixed(3)} s`);
+  }],
+
   ['a lost WebGL context comes back with the game\'s frame as it was, and the game plays on', async (page) => {
     await openGame(page, SHIPPED());
     await press(page, 'ddd');

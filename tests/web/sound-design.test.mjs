@@ -1,0 +1,101 @@
+// What the page's sound decides, without Web Audio: from a frame's new
+// echoes, the player's place and the ping's radius to when the voice is
+// heard, its left and right gains and its pitch; and the limiter's curve.
+// The library file is read as Emscripten reads it, through mergeInto.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { describe, test } from 'node:test';
+
+const library = {};
+new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_sound_design.js', import.meta.url), 'utf8'))(
+  (into, from) => Object.assign(into, from), { library });
+const design = library.$SonarSoundDesign;
+globalThis.SonarSoundDesign = design; // its functions name it, as in the page
+
+const PLAYER = [1000, 1000];
+const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-6, `${what}: ${a}, not ${b}`);
+
+// An echo store as the page sees it: x, y and brightness's bits, three words an echo.
+function store(echoes) {
+  const words = new Int32Array(3 + 3 * echoes.length); // a word before the store, as an offset into the heap
+  echoes.forEach(([x, y], i) => { words[3 + 3 * i] = x; words[4 + 3 * i] = y; });
+  return words;
+}
+const voiceOf = (echoes, radius = 50, from = 0, to = echoes.length) =>
+  design.echoVoice(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], radius, {});
+const at = (dx, dy) => [PLAYER[0] + dx, PLAYER[1] + dy];
+const OCTAVE_UP = Math.SQRT2, OCTAVE_DOWN = Math.SQRT1_2; // half an octave either way of the middle
+
+describe('one voice for a frame\'s new echoes', () => {
+  const CASES = [
+    // [what, echoes, radius, expected {left, right, frequency, delay}]
+    ['a wall straight to the left is heard fully left, at the middle pitch', [at(-100, 0)], 50,
+      { left: 1, right: 0, frequency: 660, delay: 0.2 }],
+    ['a wall straight to the right is heard fully right', [at(100, 0)], 50, { left: 0, right: 1, frequency: 660 }],
+    ['a wall straight above is centred, half an octave up', [at(0, -100)], 50,
+      { left: Math.SQRT1_2, right: Math.SQRT1_2, frequency: 660 * OCTAVE_UP }],
+    ['a wall straight below is centred, half an octave down', [at(0, 100)], 50,
+      { left: Math.SQRT1_2, right: Math.SQRT1_2, frequency: 660 * OCTAVE_DOWN }],
+    ['twice as far as full level is half as loud', [at(-300, 0)], 150, { left: 0.5, right: 0, delay: 0.6 }],
+    ['walls on both sides are heard on both sides', [at(-100, 0), at(100, 0)], 50, { left: 1, right: 1, frequency: 660 }],
+    ['four quiet echoes on one side add up in energy', [at(-600, 0), at(-600, 0), at(-600, 0), at(-600, 0)], 10,
+      { left: 0.5, right: 0, delay: 0.04 }],
+    ['a thousand echoes are still one voice at full level', Array(1000).fill(at(-100, 0)), 299.5,
+      { left: 1, right: 0, delay: 1.198 }],
+    ['echoes above and below of equal energy sound at the middle pitch', [at(0, -100), at(0, 100)], 50,
+      { frequency: 660 }],
+    ['no echo is a silent voice', [], 50, { left: 0, right: 0, frequency: 660 }],
+  ];
+  for (const [what, echoes, radius, expected] of CASES)
+    test(what, () => {
+      const voice = voiceOf(echoes, radius);
+      assert.equal(voice.count, echoes.length);
+      for (const [key, value] of Object.entries(expected)) near(voice[key], value, key);
+    });
+
+  test('only the echoes from .. to are heard, not those heard before', () => {
+    const voice = voiceOf([at(-100, 0), at(100, 0)], 50, 1, 2);
+    assert.equal(voice.count, 1);
+    near(voice.left, 0, 'left');
+    near(voice.right, 1, 'right');
+  });
+
+  test('farther is quieter, and gains fall as one over the distance past full level', () => {
+    const levels = [150, 200, 400, 800].map((d) => voiceOf([at(-d, 0)]).left);
+    assert.deepEqual(levels.map((l) => +l.toFixed(6)), [1, 0.75, 0.375, 0.1875]);
+  });
+
+  test('placement is equal-power: the two gains\' energies sum to the level\'s', () => {
+    for (const angle of [0, 0.3, 1, 2, 3, 4, 5, 6]) {
+      const voice = voiceOf([at(Math.round(100 * Math.cos(angle)), Math.round(100 * Math.sin(angle)))]);
+      near(voice.left ** 2 + voice.right ** 2, 1, `energy at angle ${angle}`);
+    }
+  });
+});
+
+describe('when a voice is heard', () => {
+  const CASES = [
+    // [what, pingStart, delay, now, lastVoice, expected]
+    ['on the ping\'s clock when its frame comes in time', 10, 0.2, 10.05, -Infinity, 10.2],
+    ['at once when its frame comes late', 10, 0.2, 10.5, 10.4, 10.5],
+    ['after the voice before it, never on top of it', 10, 0.2, 10.05, 10.199, 10.201],
+    ['at once before any ping is known', -Infinity, 0.2, 3, -Infinity, 3],
+  ];
+  for (const [what, start, delay, now, last, expected] of CASES)
+    test(what, () => near(design.voiceTime(start, delay, now, last), expected, 'time'));
+});
+
+describe('the limiter', () => {
+  const curve = design.limiterCurve(4097);
+  const input = (i) => i / (curve.length - 1) * 2 - 1;
+  test('passes quiet signals unchanged', () => {
+    for (let i = 0; i < curve.length; i++)
+      if (Math.abs(input(i)) <= design.LIMIT_KNEE) near(curve[i], Math.fround(input(i)), `input ${input(i)}`);
+  });
+  test('never reaches full scale, whatever comes in, and keeps the order of levels', () => {
+    const peak = Math.max(...curve.map(Math.abs));
+    assert.ok(peak < design.LIMIT_PEAK && peak < 1, `the curve peaks at ${peak}`);
+    for (let i = 1; i < curve.length; i++) assert.ok(curve[i] > curve[i - 1], `the curve falls at point ${i}`);
+    for (let i = 0; i < curve.length; i++) near(curve[i], -curve[curve.length - 1 - i], `symmetry at ${input(i)}`);
+  });
+});

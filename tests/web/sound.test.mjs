@@ -1,0 +1,214 @@
+// The page's sound, judged from what reaches the speakers: the test page's
+// tap (web/audio-tap.js) records the output of every audio context the page
+// makes. Each place is found by the game's own movement rule
+// (sound-places.json, from the desktop's scenes). One table of cases, run in
+// the engine SONAR_BROWSER names; Firefox and WebKit play into an audio
+// server of the tests' own with no sound card.
+import assert from 'node:assert/strict';
+import { boxes, differences, openGame, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
+import { runCases } from './cases.mjs';
+import { sceneText } from './scenes.mjs';
+import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';
+
+const places = JSON.parse(sceneText('sound-places.json'));
+const MS_PER_PIXEL = 2; // the outer ring, twice the ping's radius, reaches a wall at distance d when the radius is d / 2
+const PING_SECONDS = 0.1; // after this the ping's own sound is below the threshold of an echo
+
+// The test page, with no choice of sound remembered from an earlier case.
+async function openPage(page) {
+  await openGame(page, sitePages.testPage());
+  if (await page.evaluate(() => localStorage.getItem('sonar-maze-sound') === null)) return;
+  await page.evaluate(() => localStorage.removeItem('sonar-maze-sound'));
+  await page.reload();
+  await waitForGame(page);
+}
+
+async function press(page, keys) {
+  for (const key of keys) await page.press(key);
+}
+
+const soundPressed = (page) => page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed'));
+
+async function clickSound(page) {
+  const [box] = await boxes(page, '#sound');
+  await page.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// Turns sound on with the button, and waits until the output is being recorded.
+async function soundOn(page) {
+  await clickSound(page);
+  await waitUntil(page, () => sonarAudio.contexts.length === 1 && sonarAudio.contexts[0].state === 'running' &&
+                              sonarAudio.end() > sonarAudio.now() - 0.2, null, 'the audio running and its output recorded');
+}
+
+// Presses the key, then returns what the speakers got for `seconds` from just
+// before it, in bins of BIN_SECONDS: [{time, left, right, peak}], time from the press.
+async function listen(page, key, seconds = 1.4) {
+  // Nothing of an earlier sound may be taken for this one's.
+  await waitUntil(page, () => sonarAudio.contexts.length === 0 || sonarAudio.quiet(0.3), null, 'the output quiet before a press');
+  const from = await page.evaluate(() => sonarAudio.now());
+  await page.press(key);
+  await waitUntil(page, (until) => sonarAudio.end() >= until, from + seconds, `${seconds} s of output after "${key}"`, 30_000);
+  const bins = await page.evaluate(([a, b, w]) => sonarAudio.bins(a, b, w), [from, from + seconds, BIN_SECONDS]);
+  return { from, bins: bins.map((b) => ({ ...b, time: b.time - from })) };
+}
+
+const pitch = (page, heard, from, to, low, high) =>
+  page.evaluate(([a, b, l, h]) => sonarAudio.pitch(a, b, l, h), [heard.from + from, heard.from + to, low, high]);
+
+// Walks to a place and pings there. Returns the recording, the ping's onset,
+// and the first echoes': where the clock puts them, when the page drew the ring
+// that reaches the wall, and when they were heard (all from the press).
+async function pingAt(page, place) {
+  await openPage(page);
+  await soundOn(page);
+  await press(page, place.keys);
+  await settled(page);
+  // The clock's time of the first frame whose outer ring reaches the wall.
+  await page.evaluate((radius) => {
+    window.ringDrawnAt = null;
+    SonarState.listen((frame) => {
+      if (window.ringDrawnAt === null && frame.pingRadius >= radius) window.ringDrawnAt = sonarAudio.now();
+    });
+  }, place.distance / 2);
+  const heard = await listen(page, ' ');
+  const ping = soundOnset(heard.bins, 0.01);
+  assert.ok(ping !== null, 'a ping is heard');
+  const drawn = (await page.evaluate(() => window.ringDrawnAt)) - heard.from;
+  const onset = soundOnset(heard.bins.filter((b) => b.time > ping + PING_SECONDS), 0.01);
+  assert.ok(onset !== null, 'echoes are heard after the ping');
+  return { heard, ping, clock: ping + MS_PER_PIXEL * place.distance / 1000, drawn, onset };
+}
+
+const SIDES = [['left', 'left', 'right'], ['right', 'right', 'left']];
+let sitePages;
+
+const CASES = [
+  ['no audio context exists until Sound is pressed; then one, running, and the button says so', async (page) => {
+    await openPage(page);
+    assert.equal(await soundPressed(page), 'false', 'sound is off by default');
+    await press(page, 'dd a');
+    await settled(page);
+    assert.equal(await page.evaluate(() => sonarAudio.contexts.length), 0, 'no audio context before Sound is pressed');
+    await soundOn(page);
+    assert.equal(await soundPressed(page), 'true');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas', 'a click on Sound leaves the keys with the game');
+  }],
+
+  ...SIDES.map(([side, louder, quieter]) => [
+    `from a place whose nearest wall is to the ${side}, the first echoes come on the ping's clock and are heard on the ${louder}`,
+    async (page) => {
+      const place = places[side];
+      const { heard, ping, clock, drawn, onset } = await pingAt(page, place);
+      const ms = (t) => `${(1000 * (t - ping)).toFixed(0)} ms`;
+      console.log(`${side}: the first echoes ${ms(onset)} after the ping; the clock says ${ms(clock)}, the page drew the ring at ${ms(drawn)}`);
+      // Never before the clock; after it only as late as the page drew the ring (a loaded machine may).
+      assert.ok(onset >= clock - 0.015 && onset <= Math.max(clock, drawn) + 0.15,
+        `the first echoes, from the wall ${place.distance} px away, at ${ms(onset)} after the ping; ` +
+        `the clock says ${ms(clock)} and the page drew the ring at ${ms(drawn)}`);
+      const e = energies(heard.bins, onset, onset + 0.06);
+      console.log(`${side}: the first echoes' energy left ${e.left.toExponential(2)}, right ${e.right.toExponential(2)}`);
+      assert.ok(e[louder] > 4 * e[quieter], `the first echoes are heard on the ${louder}: energy ${louder} ${e[louder]}, ${quieter} ${e[quieter]}`);
+    }]),
+
+  ['walls above sound higher than walls below, by about an octave', async (page) => {
+    const heights = {};
+    for (const side of ['above', 'below']) {
+      const { heard, onset } = await pingAt(page, places[side]);
+      heights[side] = await pitch(page, heard, onset, onset + 0.025, 300, 1050); // before the rings spread along the wall
+    }
+    console.log(`the first echoes' pitch: above ${heights.above} Hz, below ${heights.below} Hz`);
+    assert.ok(heights.above > 1.5 * heights.below && heights.above < 2.5 * heights.below,
+      `the wall above sounds at ${heights.above} Hz, the wall below at ${heights.below} Hz: not about an octave apart`);
+  }],
+
+  ['a free step is a short soft sound and no ping; a refused move is a low bump, then the ping', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    const step = await listen(page, places.free.key, 0.6);
+    const stepAt = soundOnset(step.bins, 0.005);
+    assert.ok(stepAt !== null, 'a step is heard');
+    assert.ok(energies(step.bins, stepAt + 0.15, 0.6).peak < 1e-3, 'a step is short, and no ping follows it');
+    assert.ok(energies(step.bins, stepAt, stepAt + 0.1).peak < 0.5, 'a step is soft');
+
+    await openPage(page);
+    await soundOn(page);
+    await press(page, places.refused.keys);
+    await settled(page);
+    const bump = await listen(page, places.refused.key, 0.6);
+    const bumpAt = soundOnset(bump.bins, 0.01);
+    assert.ok(bumpAt !== null, 'a refused move is heard');
+    const low = await pitch(page, bump, bumpAt, bumpAt + 0.06, 40, 1500);
+    assert.ok(low < 150, `the bump is low: ${low} Hz`);
+    // The ping's tone, 1320 Hz, is not in the bump and comes after it.
+    const ping = (from, to) => page.evaluate(([a, b]) => sonarAudio.power(a, b, 1320), [bump.from + from, bump.from + to]);
+    const [during, after] = [await ping(bumpAt, bumpAt + 0.05), await ping(bumpAt + 0.07, bumpAt + 0.12)];
+    assert.ok(after > 10 * during, `the ping follows the bump: its tone's power ${during} during the bump, ${after} after`);
+  }],
+
+  ['switched off, a ping is silent, at once', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    await clickSound(page);
+    assert.equal(await soundPressed(page), 'false');
+    await sleep(100);
+    const { bins } = await listen(page, ' ', 1.2);
+    assert.ok(energies(bins, 0, 1.2).peak < 1e-4, `a ping with sound off peaks at ${energies(bins, 0, 1.2).peak}`);
+  }],
+
+  ['a ping that fills the echo store fast never clips', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    const { bins } = await listen(page, ' ', 1.4); // from maze 1's start the store is full by step 211
+    const all = energies(bins, 0, 1.4);
+    const loudest = bins.reduce((a, b) => (b.peak > a.peak ? b : a));
+    console.log(`a ping from maze 1's start peaks at ${all.peak.toFixed(3)} of full scale, ${(1000 * loudest.time).toFixed(0)} ms in`);
+    assert.ok(all.peak > 0.05, `the ping and its echoes are heard: peak ${all.peak}`);
+    assert.ok(all.peak < 1, `the output clips: peak ${all.peak}`);
+  }],
+
+  ['M switches sound as the button does, and is no more than another key to the game', async (page) => {
+    await openPage(page);
+    const before = await settled(page);
+    await page.press('m');
+    await waitUntil(page, () => document.getElementById('sound').getAttribute('aria-pressed') === 'true', null, 'M turns sound on');
+    await waitUntil(page, () => sonarAudio.contexts.length === 1 && sonarAudio.contexts[0].state === 'running', null, 'audio from M');
+    await page.press('M');
+    assert.equal(await soundPressed(page), 'false', 'M again (shifted) turns it off');
+    assert.equal(differences(await settled(page), before).length, 0, 'the game drew nothing new for M');
+  }],
+
+  ['the choice is remembered for the next visit, and the audio waits for the first key', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    await page.reload();
+    await waitForGame(page);
+    assert.equal(await soundPressed(page), 'true', 'sound is remembered as on');
+    assert.equal(await page.evaluate(() => sonarAudio.contexts.length), 0, 'no audio before a gesture');
+    await page.press(places.free.key);
+    await waitUntil(page, () => sonarAudio.contexts.length === 1 && sonarAudio.contexts[0].state === 'running', null,
+                    'the audio started by the first key');
+    const { bins } = await listen(page, ' ', 0.5);
+    assert.ok(soundOnset(bins, 0.01) !== null, 'the ping after it is heard');
+    await clickSound(page);
+    await page.reload();
+    await waitForGame(page);
+    assert.equal(await soundPressed(page), 'false', 'sound is remembered as off');
+  }],
+
+  ['a hidden page suspends its audio, and it plays again when shown', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    const show = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await show(true);
+    await waitUntil(page, () => sonarAudio.contexts[0].state === 'suspended', null, 'the audio suspended while hidden');
+    await show(false);
+    await waitUntil(page, () => sonarAudio.contexts[0].state === 'running', null, 'the audio running again once shown');
+  }],
+];
+
+sitePages = runCases(CASES, { audio: true });

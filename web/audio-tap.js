@@ -1,0 +1,121 @@
+// The test page's tap on what reaches the speakers, never in the shipped
+// page: it runs before the game's script, counts the audio contexts made, and
+// connects whatever is connected to a context's destination to a recorder as
+// well, so the tests judge the output itself, not what the page believes it
+// played. window.sonarAudio:
+//   contexts: every AudioContext made; now(): the newest context's clock;
+//   end(): the clock time up to which the output is kept;
+//   bins(from, to, width): [{time, left, right, peak}] RMS per channel and
+//     the peak of both, over bins `width` seconds wide of context time;
+//   power(from, to, frequency): the output's power at that frequency;
+//   pitch(from, to, low, high): the strongest frequency between low and high (Hz);
+//   quiet(seconds): whether the last `seconds` of the output kept were silent.
+(function() {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  var tap = window.sonarAudio = { contexts: [], blocks: [] };
+  if (!Context || !window.AudioWorkletNode) return;
+
+  // Copies each quantum of its two inputs and posts them in batches, with the clock time of their first sample.
+  var recorder = 'registerProcessor("sonar-tap", class extends AudioWorkletProcessor {' +
+    '  constructor() { super(); this.left = []; this.right = []; this.start = -1; }' +
+    '  process(inputs) {' +
+    '    var input = inputs[0], n = 128;' +
+    '    if (this.start < 0) this.start = currentTime;' +
+    '    for (var c = 0; c < 2; c++) {' +
+    '      var from = input[c] || input[0], into = c ? this.right : this.left;' +
+    '      for (var i = 0; i < n; i++) into.push(from ? from[i] : 0);' +
+    '    }' +
+    '    if (this.left.length >= 4096) {' +
+    '      this.port.postMessage({ time: this.start, rate: sampleRate, left: Float32Array.from(this.left), right: Float32Array.from(this.right) });' +
+    '      this.left = []; this.right = []; this.start = -1;' +
+    '    }' +
+    '    return true;' +
+    '  }' +
+    '});';
+  var moduleUrl = URL.createObjectURL(new Blob([recorder], { type: 'application/javascript' }));
+
+  var connect = AudioNode.prototype.connect;
+  function tapOf(context) {
+    if (!context.sonarTap) {
+      context.sonarTap = { node: null, waiting: [] };
+      context.audioWorklet.addModule(moduleUrl).then(function() {
+        var node = new AudioWorkletNode(context, 'sonar-tap', { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2],
+          channelCount: 2, channelCountMode: 'explicit', channelInterpretation: 'speakers' });
+        node.port.onmessage = function(event) { tap.blocks.push(event.data); };
+        connect.call(node, context.destination); // silent: only so that every engine runs it
+        context.sonarTap.node = node;
+        context.sonarTap.waiting.forEach(function(source) { connect.call(source, node); });
+      });
+    }
+    return context.sonarTap;
+  }
+
+  AudioNode.prototype.connect = function(target) {
+    var result = connect.apply(this, arguments);
+    if (target instanceof AudioDestinationNode) {
+      var t = tapOf(this.context);
+      if (t.node) connect.call(this, t.node);
+      else t.waiting.push(this);
+    }
+    return result;
+  };
+
+  var Counted = function(options) {
+    var context = options === undefined ? new Context() : new Context(options);
+    tap.contexts.push(context);
+    return context;
+  };
+  Counted.prototype = Context.prototype;
+  window.AudioContext = Counted;
+  if (window.webkitAudioContext) window.webkitAudioContext = Counted;
+
+  tap.now = function() {
+    var c = tap.contexts[tap.contexts.length - 1];
+    return c ? c.currentTime : 0;
+  };
+  tap.end = function() {
+    var b = tap.blocks[tap.blocks.length - 1];
+    return b ? b.time + b.left.length / b.rate : 0;
+  };
+  // Calls visit(time, left, right) for every sample kept between from and to.
+  function each(from, to, visit) {
+    tap.blocks.forEach(function(b) {
+      var first = Math.max(0, Math.ceil((from - b.time) * b.rate)), last = Math.min(b.left.length, Math.ceil((to - b.time) * b.rate));
+      for (var i = first; i < last; i++) visit(b.time + i / b.rate, b.left[i], b.right[i]);
+    });
+  }
+  tap.bins = function(from, to, width) {
+    var bins = [];
+    for (var t = from; t < to - 1e-9; t += width) bins.push({ time: t, left: 0, right: 0, peak: 0, n: 0 });
+    each(from, to, function(time, l, r) {
+      var bin = bins[Math.min(bins.length - 1, Math.floor((time - from) / width))];
+      bin.left += l * l; bin.right += r * r; bin.n++;
+      bin.peak = Math.max(bin.peak, Math.abs(l), Math.abs(r));
+    });
+    return bins.map(function(b) {
+      return { time: b.time, left: Math.sqrt(b.left / Math.max(1, b.n)), right: Math.sqrt(b.right / Math.max(1, b.n)), peak: b.peak };
+    });
+  };
+  tap.quiet = function(seconds) {
+    var end = tap.end(), loud = false;
+    each(end - seconds, end, function(time, l, r) { loud = loud || Math.abs(l) > 1e-4 || Math.abs(r) > 1e-4; });
+    return end > seconds && !loud;
+  };
+  // The mean power of both channels' sum at one frequency (a single DFT bin).
+  tap.power = function(from, to, frequency) {
+    var re = 0, im = 0, n = 0;
+    each(from, to, function(time, l, r) {
+      var phase = 2 * Math.PI * frequency * time;
+      re += (l + r) * Math.cos(phase); im += (l + r) * Math.sin(phase); n++;
+    });
+    return n ? (re * re + im * im) / (n * n) : 0;
+  };
+  tap.pitch = function(from, to, low, high) {
+    var best = low, strongest = -1;
+    for (var f = low; f <= high; f += 2) {
+      var power = tap.power(from, to, f);
+      if (power > strongest) { strongest = power; best = f; }
+    }
+    return best;
+  };
+})();

@@ -1,0 +1,249 @@
+// The page's sound, off until the player turns it on with the Sound button
+// or M: a ping, its echoes on the ping's own clock, steps, bumps, the goal's
+// chime and a maze's reset. It listens to the game after every frame and
+// plays what library_sonar_sound_design.js decides; the game never knows.
+// No audio context exists until sound is first turned on, and every sound is
+// made here from oscillators, noise and envelopes: nothing is fetched.
+
+var LibrarySonarSound = {
+  $SonarSound__deps: ['$SonarState', '$SonarSoundDesign'],
+  $SonarSound__postset: 'SonarSound.start();',
+  $SonarSound: {
+    STORAGE_KEY: 'sonar-maze-sound',
+    MOVE_KEYS: 'wasdWASD',
+    // Peak levels, each a share of full scale. Echo voices overlap at most
+    // ECHO_SECONDS / MIN_VOICE_GAP at a time; the limiter bounds their sum.
+    PING_PEAK: 0.25,
+    ECHO_PEAK: 0.1,
+    ECHO_SECONDS: 0.024,
+    STEP_PEAK: 0.2,
+    BUMP_PEAK: 0.4,
+    BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping
+    CHIME_PEAK: 0.12,
+    RESET_PEAK: 0.15,
+    FADE_SECONDS: 0.01, // turning sound off: gone this fast, with no click
+
+    on: false,
+    context: null,
+    output: null, // every sound's way to the speakers: a gain, then the limiter
+    noise: null,  // a buffer of white noise for steps and bumps
+    button: null,
+    pingStart: -Infinity,
+    lastVoice: -Infinity,
+    heard: 0,     // echoes of the store already heard
+    last: {x: 0, y: 0, win: 0},
+    voice: {count: 0, delay: 0, left: 0, right: 0, frequency: 0},
+    seenClock: {time: -1, at: 0}, // currentTime when it last moved, and the page's time then
+    CLOCK_STEP_MAX: 0.1,
+
+    start: function() {
+      var begin = function() {
+        SonarSound.button = document.getElementById('sound');
+        try { SonarSound.on = localStorage.getItem(SonarSound.STORAGE_KEY) === 'on'; } catch (e) { /* no storage: off */ }
+        SonarSound.showState();
+        if (SonarSound.button) {
+          // A click leaves the keyboard where it was, on the game.
+          SonarSound.button.addEventListener('mousedown', function(event) { event.preventDefault(); });
+          SonarSound.button.addEventListener('click', SonarSound.toggle);
+        }
+        window.addEventListener('keydown', SonarSound.onKey);
+        // Browsers start audio only from a gesture: a remembered choice waits for the first one.
+        ['keydown', 'pointerdown'].forEach(function(type) {
+          window.addEventListener(type, SonarSound.wake, true);
+        });
+        document.addEventListener('visibilitychange', SonarSound.followVisibility);
+      };
+      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
+      else begin();
+      SonarState.listen(SonarSound.onFrame);
+    },
+
+    // M, as in most browser games; for the game it stays a key that only redraws.
+    onKey: function(event) {
+      if ((event.key !== 'm' && event.key !== 'M') || event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
+      var target = event.target;
+      if (target !== document.body && target !== Module['canvas'] && target !== document.documentElement) return;
+      SonarSound.toggle();
+    },
+
+    toggle: function() {
+      SonarSound.on = !SonarSound.on;
+      try { localStorage.setItem(SonarSound.STORAGE_KEY, SonarSound.on ? 'on' : 'off'); } catch (e) { /* kept for this visit */ }
+      SonarSound.showState();
+      if (SonarSound.on) SonarSound.wake();
+      else SonarSound.silence();
+    },
+
+    showState: function() {
+      if (SonarSound.button) SonarSound.button.setAttribute('aria-pressed', SonarSound.on ? 'true' : 'false');
+    },
+
+    // Makes or resumes the audio, inside a gesture's handler.
+    wake: function() {
+      if (!SonarSound.on || document.hidden) return;
+      var AudioContextType = window.AudioContext || window.webkitAudioContext;
+      if (!SonarSound.context && AudioContextType) SonarSound.build(new AudioContextType());
+      var context = SonarSound.context;
+      if (!context) return;
+      if (context.state !== 'running') context.resume();
+      var gain = SonarSound.output.gain;
+      gain.cancelScheduledValues(context.currentTime);
+      gain.setTargetAtTime(1, context.currentTime, SonarSound.FADE_SECONDS / 3);
+    },
+
+    build: function(context) {
+      var limiter = context.createWaveShaper();
+      limiter.curve = SonarSoundDesign.limiterCurve(4097);
+      limiter.connect(context.destination);
+      var output = context.createGain();
+      output.gain.value = 0;
+      output.connect(limiter);
+      var noise = context.createBuffer(1, Math.round(context.sampleRate * 0.2), context.sampleRate);
+      var samples = noise.getChannelData(0);
+      for (var i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
+      SonarSound.context = context;
+      SonarSound.output = output;
+      SonarSound.noise = noise;
+    },
+
+    silence: function() {
+      var context = SonarSound.context;
+      if (!context) return;
+      var gain = SonarSound.output.gain;
+      gain.cancelScheduledValues(context.currentTime);
+      gain.setTargetAtTime(0, context.currentTime, SonarSound.FADE_SECONDS / 3);
+    },
+
+    // A hidden page keeps no audio running; shown again, it plays on.
+    followVisibility: function() {
+      var context = SonarSound.context;
+      if (!context) return;
+      if (document.hidden) context.suspend();
+      else if (SonarSound.on) context.resume();
+    },
+
+    // The audio clock now. Some engines move currentTime in steps of tens of
+    // milliseconds (WebKit's); between two, it runs on with the page's clock,
+    // so a sound meant to follow another by a few milliseconds does.
+    clock: function() {
+      var context = SonarSound.context, time = context.currentTime, at = performance.now(), seen = SonarSound.seenClock;
+      if (time !== seen.time) {
+        seen.time = time;
+        seen.at = at;
+      }
+      return time + Math.min(SonarSound.CLOCK_STEP_MAX, Math.max(0, (at - seen.at) / 1000));
+    },
+
+    // A context still starting plays what is scheduled once it runs; a
+    // hidden page's would pile up its sounds for when it is shown.
+    playing: function() {
+      return SonarSound.on && !!SonarSound.context && !document.hidden && SonarSound.context.state !== 'closed';
+    },
+
+    onFrame: function(frame) {
+      var last = SonarSound.last;
+      if (frame.pingsStarted || frame.echoCount < SonarSound.heard) SonarSound.heard = 0;
+      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock());
+      SonarSound.heard = frame.echoCount;
+      last.x = frame.playerX;
+      last.y = frame.playerY;
+      last.win = frame.win;
+    },
+
+    hear: function(frame, now) {
+      var last = SonarSound.last;
+      if (frame.chosen.length) SonarSound.reset(now);
+      else if (frame.playerX !== last.x || frame.playerY !== last.y) SonarSound.step(now);
+      if (frame.pingsStarted) {
+        var bumped = frame.keys.length > 0 && SonarSound.MOVE_KEYS.indexOf(frame.keys.charAt(frame.keys.length - 1)) >= 0;
+        if (bumped) SonarSound.bump(now);
+        SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
+        SonarSound.ping(SonarSound.pingStart);
+      }
+      if (frame.echoCount > SonarSound.heard) {
+        var voice = SonarSoundDesign.echoVoice(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount,
+                                               frame.playerX, frame.playerY, frame.pingRadius, SonarSound.voice);
+        var at = SonarSoundDesign.voiceTime(SonarSound.pingStart, voice.delay, now, SonarSound.lastVoice);
+        SonarSound.lastVoice = at;
+        SonarSound.echo(at, voice);
+      }
+      if (frame.win && !last.win) SonarSound.chime(now);
+    },
+
+    // An envelope into `into` (the output if none): silent at `at`, up to
+    // `peak` in `attack` seconds, down to silence by `at + length`, with an
+    // exponential fall, which sounds natural.
+    envelope: function(at, peak, attack, length, into) {
+      var gain = SonarSound.context.createGain();
+      gain.gain.setValueAtTime(0, at);
+      gain.gain.linearRampToValueAtTime(peak, at + attack);
+      gain.gain.exponentialRampToValueAtTime(peak * 0.001, at + length);
+      gain.gain.linearRampToValueAtTime(0, at + length + 0.005);
+      gain.connect(into || SonarSound.output);
+      return gain;
+    },
+
+    tone: function(type, frequency, at, length, into) {
+      var oscillator = SonarSound.context.createOscillator();
+      oscillator.type = type;
+      oscillator.frequency.setValueAtTime(frequency, at);
+      oscillator.connect(into);
+      oscillator.start(at);
+      oscillator.stop(at + length + 0.01);
+      return oscillator;
+    },
+
+    noiseBurst: function(cutoff, at, length, into) {
+      var source = SonarSound.context.createBufferSource(), filter = SonarSound.context.createBiquadFilter();
+      source.buffer = SonarSound.noise;
+      filter.type = 'lowpass';
+      filter.frequency.value = cutoff;
+      source.connect(filter);
+      filter.connect(into);
+      source.start(at);
+      source.stop(at + length + 0.01);
+    },
+
+    // A sonar ping: a bright tone that falls a little as it dies away.
+    ping: function(at) {
+      var tone = SonarSound.tone('sine', 1320, at, 0.15, SonarSound.envelope(at, SonarSound.PING_PEAK, 0.004, 0.15));
+      tone.frequency.exponentialRampToValueAtTime(1150, at + 0.15);
+    },
+
+    echo: function(at, voice) {
+      // An equal-power panner gives the voice's two gains back from one level and one placement.
+      var level = Math.sqrt(voice.left * voice.left + voice.right * voice.right);
+      var panner = SonarSound.context.createStereoPanner();
+      panner.pan.value = Math.atan2(voice.right, voice.left) / (Math.PI / 4) - 1;
+      panner.connect(SonarSound.output);
+      var envelope = SonarSound.envelope(at, SonarSound.ECHO_PEAK * level, 0.002, SonarSound.ECHO_SECONDS, panner);
+      SonarSound.tone('sine', voice.frequency, at, SonarSound.ECHO_SECONDS, envelope);
+    },
+
+    step: function(at) {
+      SonarSound.noiseBurst(600, at, 0.07, SonarSound.envelope(at, SonarSound.STEP_PEAK, 0.004, 0.07));
+    },
+
+    bump: function(at) {
+      SonarSound.tone('sine', 70, at, 0.14, SonarSound.envelope(at, SonarSound.BUMP_PEAK, 0.003, 0.14));
+      SonarSound.noiseBurst(250, at, 0.08, SonarSound.envelope(at, SonarSound.BUMP_PEAK / 2, 0.002, 0.08));
+    },
+
+    chime: function(at) {
+      [1047, 1319, 1568].forEach(function(frequency, i) {
+        var from = at + i * 0.08;
+        SonarSound.tone('triangle', frequency, from, 0.6, SonarSound.envelope(from, SonarSound.CHIME_PEAK, 0.005, 0.6));
+      });
+    },
+
+    // Choosing a maze: a short fall, back to the start.
+    reset: function(at) {
+      var tone = SonarSound.tone('triangle', 700, at, 0.2, SonarSound.envelope(at, SonarSound.RESET_PEAK, 0.005, 0.2));
+      tone.frequency.exponentialRampToValueAtTime(250, at + 0.2);
+    },
+  },
+  // Linked in through a call the game always makes, which no other file names.
+  glutDisplayFunc__deps: ['$SonarSound'],
+};
+
+mergeInto(LibraryManager.library, LibrarySonarSound);

@@ -1,0 +1,75 @@
+// What the player hears, decided apart from how it is played: plain
+// functions of a frame's new echoes, the player's place and the ping's
+// radius, which a table of cases tests without Web Audio. The sound layer
+// (library_sonar_sound.js) turns their answers into nodes.
+
+var LibrarySonarSoundDesign = {
+  $SonarSoundDesign: {
+    // The ping's own clock: what the rings find at radius r is heard 4 ms x r
+    // after the ping starts, so a ping's 300 units last 1.2 s, about as long
+    // as a ping on the desktop, whatever the device's frame rate.
+    SECONDS_PER_RADIUS: 0.004,
+    // An echo level with the player sounds at this pitch; one straight above
+    // sounds an octave higher than one straight below.
+    ECHO_PITCH_HZ: 660,
+    PITCH_RANGE_OCTAVES: 1,
+    // Nearer than this (in pixels, a room's half width) an echo is heard at
+    // full level; beyond, its level falls as one over the distance.
+    FULL_LEVEL_DISTANCE: 150,
+    // Echo voices start at least one clock step (half a unit of radius) apart.
+    MIN_VOICE_GAP: 0.002,
+    // The output's last stage passes quiet signals unchanged and bends louder
+    // ones smoothly towards LIMIT_PEAK, so that no sum of voices clips.
+    LIMIT_KNEE: 0.6,
+    LIMIT_PEAK: 0.95,
+
+    // The one voice for echoes from .. to - 1 of the echo store, whose words
+    // (x, y, brightness per echo) start at index `store` of `words`. Each echo
+    // is placed by equal-power panning of its horizontal direction from the
+    // player; the voice's left and right gains carry the summed energy of the
+    // echoes' gains, up to full level, and its pitch their mean height.
+    // Fills and returns `voice`: {count, delay, left, right, frequency}.
+    echoVoice: function(words, store, from, to, playerX, playerY, pingRadius, voice) {
+      var D = SonarSoundDesign, left = 0, right = 0, energy = 0, height = 0;
+      for (var i = from; i < to; i++) {
+        var dx = words[store + 3 * i] - playerX, dy = words[store + 3 * i + 1] - playerY;
+        var distance = Math.sqrt(dx * dx + dy * dy);
+        var level = distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
+        var across = distance > 0 ? dx / distance : 0, up = distance > 0 ? -dy / distance : 0; // y grows downward
+        var angle = (across + 1) * Math.PI / 4;
+        var e = level * level;
+        left += e * Math.cos(angle) * Math.cos(angle);
+        right += e * Math.sin(angle) * Math.sin(angle);
+        energy += e;
+        height += e * up;
+      }
+      voice.count = Math.max(0, to - from);
+      voice.delay = pingRadius * D.SECONDS_PER_RADIUS;
+      voice.left = Math.min(1, Math.sqrt(left));
+      voice.right = Math.min(1, Math.sqrt(right));
+      voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * (energy > 0 ? height / energy : 0));
+      return voice;
+    },
+
+    // When a voice is heard: on the ping's clock, never in the past (a frame
+    // drawn late is heard at once), and never on top of the voice before.
+    voiceTime: function(pingStart, delay, now, lastVoice) {
+      return Math.max(pingStart + delay, now, lastVoice + SonarSoundDesign.MIN_VOICE_GAP);
+    },
+
+    // The limiter's transfer curve at `points` points over inputs -1 to 1:
+    // the identity up to the knee, then a smooth bend that never reaches
+    // LIMIT_PEAK. Inputs beyond 1 take the curve's end.
+    limiterCurve: function(points) {
+      var D = SonarSoundDesign, curve = new Float32Array(points), room = D.LIMIT_PEAK - D.LIMIT_KNEE;
+      for (var i = 0; i < points; i++) {
+        var x = i / (points - 1) * 2 - 1, size = Math.abs(x);
+        var y = size <= D.LIMIT_KNEE ? size : D.LIMIT_KNEE + room * Math.tanh((size - D.LIMIT_KNEE) / room);
+        curve[i] = x < 0 ? -y : y;
+      }
+      return curve;
+    },
+  },
+};
+
+mergeInto(LibraryManager.library, LibrarySonarSoundDesign);
