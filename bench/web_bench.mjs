@@ -33,21 +33,28 @@ try {
   const webFrame = median(frames);
   const webPing = await page.evaluate(() => Module._benchWholePingSeconds());
   // A ping as a player sees it: the key, then idle steps and their frames as
-  // the page schedules them, until the ping ends.
-  const played = [];
-  for (let ping = 0; ping < 3; ping++) {
-    played.push(await page.evaluate(() => new Promise((done) => {
-      const start = performance.now();
-      window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
-      const poll = () => (Module._benchPingRadius() === 0 ? done((performance.now() - start) / 1000) : setTimeout(poll, 2));
-      setTimeout(poll, 2);
-    })));
-    await page.waitForTimeout(500);
-  }
-  const webPlayed = median(played);
+  // the page schedules them, until the ping ends; with sound off and on in
+  // turn, the Sound button clicked between them.
+  const played = { off: [], on: [] };
+  const playPing = () => page.evaluate(() => new Promise((done) => {
+    const start = performance.now();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
+    const poll = () => (Module._benchPingRadius() === 0 ? done((performance.now() - start) / 1000) : setTimeout(poll, 2));
+    setTimeout(poll, 2);
+  }));
+  for (let round = 0; round < 5; round++)
+    for (const sound of ['off', 'on']) {
+      if ((await page.getAttribute('#sound', 'aria-pressed')) !== (sound === 'on' ? 'true' : 'false')) await page.click('#sound');
+      await page.waitForTimeout(300);
+      played[sound].push(await playPing());
+    }
+  const webPlayed = median(played.off), webPlayedWithSound = median(played.on);
   console.log(`browser worst frame (maze 2, radius 299.5): ${webFrame.toFixed(3)} ms`);
   console.log(`browser one whole ping (600 steps back to back, a frame each): ${webPing.toFixed(2)} s`);
-  console.log(`browser ping as played (three pings): ${played.map((t) => t.toFixed(3)).join(' ')} s`);
+  for (const sound of ['off', 'on'])
+    console.log(`browser ping as played, sound ${sound} (five pings): ${played[sound].map((t) => t.toFixed(3)).join(' ')} s`);
+  console.log(`ping as played in the browser: sound on ${webPlayedWithSound.toFixed(3)} s, sound off ${webPlayed.toFixed(3)} s, ` +
+              `on / off ${(webPlayedWithSound / webPlayed).toFixed(2)}`);
   console.log(`ping as played: browser ${webPlayed.toFixed(3)} s, desktop ${desktopPlayed.toFixed(3)} s, ` +
               `browser / desktop ${(webPlayed / desktopPlayed).toFixed(2)}`);
   console.log(`worst frame, browser / desktop: ${(webFrame / desktopFrame).toFixed(2)}`);

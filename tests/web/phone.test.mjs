@@ -90,13 +90,15 @@ for (const device of DEVICES) {
         assert.ok(Math.abs(c.width / c.height - 4 / 3) < 0.01, `4:3, not ${c.width} x ${c.height}`);
         assert.ok(c.width <= 640 || Number.isInteger(c.width / 640), `above 1:1 a whole factor, not ${c.width / 640}`);
         assert.equal(layout.rendering, 'pixelated');
-        assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes']);
+        assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes', 'Sound']);
         for (const b of layout.buttons) {
           assert.ok(b.width >= 44 && b.height >= 44, `"${b.name}" is ${b.width} x ${b.height}`);
           const overlaps = b.x < c.x + c.width && c.x < b.x + b.width && b.y < c.y + c.height && c.y < b.y + b.height;
           assert.ok(!overlaps, `"${b.name}" covers the canvas`);
           assert.ok(b.x >= 0 && b.y >= 0 && b.x + b.width <= view[0] && b.y + b.height <= view[1], `"${b.name}" is in view`);
         }
+        await page.getByRole('button', { name: 'Sound', exact: true }).tap();
+        assert.equal(await page.getAttribute('#sound', 'aria-pressed'), 'true', 'a tap on Sound turns sound on');
         // Turned: laid out again for the other way round.
         await page.setViewportSize({ width: device.viewport.height, height: device.viewport.width });
         await waitUntil(page, ([w, h]) => { const r = canvas.getBoundingClientRect(); return r.right <= w && r.bottom <= h; },
