@@ -69,9 +69,14 @@
   window.AudioContext = Counted;
   if (window.webkitAudioContext) window.webkitAudioContext = Counted;
 
+  // currentTime, run on with the page's clock while it stands still, as the page's sound reads it.
+  var seen = { time: -1, at: 0 };
   tap.now = function() {
     var c = tap.contexts[tap.contexts.length - 1];
-    return c ? c.currentTime : 0;
+    if (!c) return 0;
+    var at = performance.now();
+    if (c.currentTime !== seen.time) { seen.time = c.currentTime; seen.at = at; }
+    return c.currentTime + Math.min(0.5, (at - seen.at) / 1000);
   };
   tap.end = function() {
     var b = tap.blocks[tap.blocks.length - 1];

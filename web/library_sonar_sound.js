@@ -34,7 +34,7 @@ var LibrarySonarSound = {
     last: {x: 0, y: 0, win: 0},
     voice: {count: 0, delay: 0, left: 0, right: 0, frequency: 0},
     seenClock: {time: -1, at: 0}, // currentTime when it last moved, and the page's time then
-    CLOCK_STEP_MAX: 0.1,
+    CLOCK_STALL_MAX: 0.5,         // the longest stall of currentTime that is read as one
 
     start: function() {
       var begin = function() {
@@ -122,16 +122,17 @@ var LibrarySonarSound = {
       else if (SonarSound.on) context.resume();
     },
 
-    // The audio clock now. Some engines move currentTime in steps of tens of
-    // milliseconds (WebKit's); between two, it runs on with the page's clock,
-    // so a sound meant to follow another by a few milliseconds does.
+    // The audio clock now. Some engines move currentTime in steps, and a
+    // busy machine can stall it for a fifth of a second (WebKitGTK's, seen
+    // here); between two moves it runs on with the page's clock, so that a
+    // sound meant to follow another by so much does, in what is heard.
     clock: function() {
       var context = SonarSound.context, time = context.currentTime, at = performance.now(), seen = SonarSound.seenClock;
       if (time !== seen.time) {
         seen.time = time;
         seen.at = at;
       }
-      return time + Math.min(SonarSound.CLOCK_STEP_MAX, Math.max(0, (at - seen.at) / 1000));
+      return time + Math.min(SonarSound.CLOCK_STALL_MAX, Math.max(0, (at - seen.at) / 1000));
     },
 
     // A context still starting plays what is scheduled once it runs; a
