@@ -196,6 +196,15 @@ const CASES = [
     assert.equal(await soundPressed(page), 'false', 'sound is remembered as off');
   }],
 
+  ['where storage is refused, sound still works for the visit', async (page) => {
+    await openPage(page);
+    await page.evaluate(() => Object.defineProperty(window, 'localStorage', {
+      configurable: true, get: () => { throw new DOMException('storage is refused here', 'SecurityError'); } }));
+    await soundOn(page);
+    const { bins } = await listen(page, ' ', 0.5);
+    assert.ok(soundOnset(bins, 0.01) !== null, 'a ping is heard');
+  }],
+
   ['a hidden page suspends its audio, and it plays again when shown', async (page) => {
     await openPage(page);
     await soundOn(page);
