@@ -1,6 +1,7 @@
 # Two commands do all the set-up: `make run` and `make test`.
-# make check: the fast layer alone, the unit tests and the fuzz corpus replayed.
-.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak lint deps deps-web deps-package deps-test clean
+# make check: the fast layer alone, the unit tests (the fuzz corpus replayed
+# among them), with only the compiler, CMake, the GL headers and GoogleTest.
+.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak lint deps deps-check deps-web deps-package deps-test clean
 
 # Each build waits for its packages: under make -j too, nothing configures
 # before they are installed.
@@ -33,13 +34,10 @@ test: deps-test
 	$(MAKE) --no-print-directory fuzz-smoke lint
 	ctest --preset test --parallel 2
 
-check: deps-test
-	cmake --preset test
-	cmake --build --preset test --parallel --target unit_tests
-	ctest --preset test --parallel 2 -L unit
-	cmake --preset fuzz
-	cmake --build --preset fuzz --parallel
-	setarch -R ./build/fuzz/event_fuzzer -runs=0 -artifact_prefix=build/fuzz/artifacts/ tests/fuzz/corpus
+check: deps-check
+	cmake --preset check
+	cmake --build --preset check --parallel
+	ctest --preset check --parallel 2
 
 # The randomized event test at ten million events, with a fresh seed each run.
 soak: deps-test
@@ -86,6 +84,9 @@ bench: deps-test
 
 deps:
 	scripts/install-deps
+
+deps-check:
+	scripts/install-deps --check
 
 deps-web:
 	scripts/install-deps --web
