@@ -161,8 +161,11 @@ const CASES = [
     await soundOn(page);
     const { bins } = await listen(page, ' ', 1.4); // from maze 1's start the store is full by step 211
     const all = energies(bins, 0, 1.4);
-    const loudest = bins.reduce((a, b) => (b.peak > a.peak ? b : a));
-    console.log(`a ping from maze 1's start peaks at ${all.peak.toFixed(3)} of full scale, ${(1000 * loudest.time).toFixed(0)} ms in`);
+    const ping = soundOnset(bins, 0.01);
+    const echoes = bins.filter((b) => b.time > ping + PING_SECONDS);
+    const loudest = echoes.reduce((a, b) => (b.peak > a.peak ? b : a));
+    console.log(`a ping from maze 1's start peaks at ${all.peak.toFixed(3)} of full scale; its echoes at ` +
+                `${loudest.peak.toFixed(3)}, ${(1000 * (loudest.time - ping)).toFixed(0)} ms after the ping`);
     assert.ok(all.peak > 0.05, `the ping and its echoes are heard: peak ${all.peak}`);
     assert.ok(all.peak < 1, `the output clips: peak ${all.peak}`);
   }],
