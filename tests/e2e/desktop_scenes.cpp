@@ -2,7 +2,8 @@
 // at the moments the browser build is compared with, pixel for pixel:
 // - at rest: each maze's first frame, maze 1 three steps right, and the
 //   goal reached in maze 1, with
-//   the route to it found by the game's own movement rule;
+//   the route to it found by the game's own movement rule, and the
+//   shortest walk that ends in different places in the two mazes;
 // - in motion: the test build held after given idle steps of a ping (see
 //   step_hold.cpp), with keys typed at some holds, and every frame's echo
 //   store from the ping's start to its end. motion.json lists these scenes
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -240,6 +242,39 @@ std::string soundPlacesJson(const MazeSearch& search)
     return json.str();
 }
 
+// The two mazes' starts look alike at rest. The shortest walk from the start
+// whose last key moves in one maze and meets a wall in the other tells them
+// apart: the browser plays it after a menu choice to see which maze it got.
+// positions: where the walk ends in maze 1 and in maze 2, in world terms.
+std::string mazesApartJson()
+{
+    const Position start1 = positionAfter(1, ""), start2 = positionAfter(2, "");
+    const auto apart = [&](const std::string& walk) {
+        const Position in1 = positionAfter(1, walk), in2 = positionAfter(2, walk);
+        return std::make_pair(in1.first - start1.first != in2.first - start2.first ||
+                                  in1.second - start1.second != in2.second - start2.second,
+                              std::make_pair(in1, in2));
+    };
+    std::vector<std::string> walks{""};
+    std::set<Position> reached{start1}; // in maze 1, where both still agree
+    for (std::size_t next = 0; next < walks.size(); ++next) {
+        for (const char key : {'w', 'a', 's', 'd'}) {
+            const std::string walk = walks[next] + key;
+            const auto [differ, at] = apart(walk);
+            if (!differ) {
+                if (reached.insert(at.first).second)
+                    walks.push_back(walk);
+                continue;
+            }
+            std::ostringstream json;
+            json << "{\"keys\": \"" << walk << "\", \"positions\": [[" << at.first.first << ", " << at.first.second
+                 << "], [" << at.second.first << ", " << at.second.second << "]]}\n";
+            return json.str();
+        }
+    }
+    throw std::runtime_error("every walk ends alike in the two mazes");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -254,6 +289,7 @@ int main(int argc, char** argv)
     std::ofstream(dir + "/maze1-route.txt") << maze1.routeToGoal << '\n';
     std::ofstream(dir + "/maze1-outline.json") << maze1Json(maze1.routeToGoal);
     std::ofstream(dir + "/sound-places.json") << soundPlacesJson(maze1);
+    std::ofstream(dir + "/mazes-apart.json") << mazesApartJson();
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");
