@@ -20,17 +20,26 @@ var LibrarySonarWindow = {
     },
 
     // The character a key types, as an X server gives it, so Shift+1 is '!'.
+    // Tab is the page's: it moves the focus, where the game only redrew.
     character: function(event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
-      var named = {Enter: 13, Escape: 27, Tab: 9, Backspace: 8, Delete: 127};
+      var named = {Enter: 13, Escape: 27, Backspace: 8, Delete: 127};
       if (event.key in named) return named[event.key];
       if (event.key.length === 1 && event.key.charCodeAt(0) < 256) return event.key.charCodeAt(0);
       return null;
     },
 
-    // GLUT's keydown handler asks this, and types the game what it answers.
+    // The game has the keys while the canvas, or nothing, has the focus; a
+    // focused control or menu keeps its keys.
+    gameHasKeys: function() {
+      var focused = document.activeElement;
+      return !focused || focused === Module['canvas'] || focused === document.body;
+    },
+
+    // GLUT's keydown handler asks this, and types the game what it answers;
+    // it calls preventDefault only for a key it passes on.
     asciiKey: function(event) {
-      var code = SonarWindow.character(event);
+      var code = SonarWindow.gameHasKeys() ? SonarWindow.character(event) : null;
       if (code !== null && GLUT.keyboardFunc) SonarState.typed(code);
       return code;
     },
