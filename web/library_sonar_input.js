@@ -35,10 +35,10 @@ var LibrarySonarInput = {
       SonarInput.held.delete(what);
     },
 
-    // The root menu, as the right button opens it.
-    openMenu: function(x, y, fromPress) {
-      var id = SonarMenus.attached[2]; // GLUT_RIGHT_BUTTON
-      if (id) SonarMenus.show(id, x, y, 0, fromPress);
+    // The root menu, as the right button opens it; opener is the button it opens from.
+    openMenu: function(x, y, fromPress, opener) {
+      var id = SonarMenus.gameMenu();
+      if (id) SonarMenus.showRoot(id, x, y, fromPress, opener || null);
     },
 
     // The buttons the page holds: data-key is the character each types.
@@ -61,11 +61,20 @@ var LibrarySonarInput = {
         });
       });
       var mazes = document.getElementById('mazes');
-      if (mazes) mazes.addEventListener('pointerdown', function(event) {
+      if (!mazes) return;
+      var below = function() {
+        var box = mazes.getBoundingClientRect();
+        return [box.left + window.scrollX, box.bottom + window.scrollY];
+      };
+      mazes.addEventListener('pointerdown', function(event) {
         event.preventDefault();
         event.stopPropagation();
-        var box = mazes.getBoundingClientRect();
-        SonarInput.openMenu(box.left + window.scrollX, box.bottom + window.scrollY, true);
+        SonarInput.openMenu(below()[0], below()[1], true, mazes);
+      });
+      // Enter or space on the focused button: a menu button's menu, focused.
+      mazes.addEventListener('click', function(event) {
+        var id = SonarMenus.gameMenu();
+        if (event.detail === 0 && id) SonarMenus.showFocused(id, below()[0], below()[1], mazes);
       });
     },
 

@@ -2,22 +2,118 @@
 // pointer, opened by the attached mouse button. An entry is chosen by
 // releasing a button over it, after a click or a press-drag-release; opening
 // a sub-menu, Escape, a click elsewhere or leaving the window chooses nothing.
+// The keyboard has them too, as a WAI-ARIA menu: Shift+F10 or the
+// context-menu key opens the menu at the player with the focus on its first
+// entry; arrows move, Enter or space chooses, Escape closes.
 
 var LibrarySonarMenus = {
-  $SonarMenus__deps: ['$SonarState'],
+  $SonarMenus__deps: ['$SonarState', '$SonarWindow'],
   $SonarMenus: {
     menus: [],      // menu id n is menus[n - 1]: {callback, entries: [{label, value, subMenu}]}
     current: 0,
     attached: {},   // mouse button -> menu id
     open: [],       // the open menu elements, root first
+    opener: null,   // the control that opened the root menu, if any: the focus goes back there
+    GLUT_RIGHT_BUTTON: 2,
+    KEY_CONTEXT_MENU: 'ContextMenu',
+    KEY_F10: 'F10',
 
-    close: function() {
-      SonarMenus.open.forEach(function(el) { el.remove(); });
-      SonarMenus.open = [];
+    close: function(focusTo) {
+      SonarMenus.closeFrom(0, focusTo);
     },
 
-    closeFrom: function(depth) {
-      SonarMenus.open.splice(depth).forEach(function(el) { el.remove(); });
+    // A focus inside the menus that close goes to focusTo, else to what
+    // opened the innermost menu left (an entry, or the root's opener), else
+    // back to the canvas.
+    closeFrom: function(depth, focusTo) {
+      var closing = SonarMenus.open.splice(depth);
+      if (!closing.length) return;
+      var focused = closing.some(function(el) { return el.contains(document.activeElement); });
+      var opener = depth > 0 ? SonarMenus.open[depth - 1].querySelector('[aria-expanded="true"]') : SonarMenus.opener;
+      if (depth === 0) SonarMenus.opener = null;
+      if (opener && opener.hasAttribute('aria-expanded')) opener.setAttribute('aria-expanded', 'false');
+      if (focused) (focusTo || opener || Module['canvas']).focus({preventScroll: true});
+      closing.forEach(function(el) { el.remove(); });
+    },
+
+    // After a choice the game is played on: the focus goes to the canvas.
+    choose: function(menu, entry) {
+      SonarMenus.close(Module['canvas']);
+      SonarState.choseEntry(entry.label);
+      {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
+    },
+
+    // Opens the sub-menu of `item` beside it.
+    openSubMenu: function(item, entry, depth) {
+      var box = item.getBoundingClientRect();
+      SonarMenus.show(entry.subMenu, box.right + window.scrollX, box.top + window.scrollY, depth + 1);
+      item.setAttribute('aria-expanded', 'true');
+      SonarMenus.open[depth + 1].setAttribute('aria-labelledby', item.id);
+    },
+
+    // Roving focus: only the focused entry of a menu can be tabbed to.
+    focusEntry: function(el, index) {
+      var items = el.children, n = items.length, i = (index + n) % n;
+      for (var k = 0; k < n; k++) items[k].tabIndex = k === i ? 0 : -1;
+      items[i].focus({preventScroll: true});
+    },
+
+    // The menu pattern's keys, on the menu the focus is in.
+    onMenuKey: function(event, el, depth) {
+      var items = Array.prototype.slice.call(el.children);
+      var at = items.indexOf(document.activeElement);
+      if (at < 0) return;
+      var item = items[at], entry = item.entry;
+      var key = event.key;
+      if (key === 'ArrowDown' || key === 'ArrowUp') {
+        SonarMenus.focusEntry(el, at + (key === 'ArrowDown' ? 1 : -1));
+      } else if (entry.subMenu && (key === 'ArrowRight' || key === 'Enter' || key === ' ')) {
+        SonarMenus.openSubMenu(item, entry, depth);
+        SonarMenus.focusEntry(SonarMenus.open[depth + 1], 0);
+      } else if (!entry.subMenu && (key === 'Enter' || key === ' ')) {
+        SonarMenus.choose(item.menu, entry);
+      } else if (key === 'ArrowLeft' && depth > 0) {
+        SonarMenus.closeFrom(depth);
+      } else if (key === 'Tab') {
+        // The focus leaves as from the canvas, and the menu closes behind it.
+        Module['canvas'].focus({preventScroll: true});
+        SonarMenus.close();
+        return;
+      } else {
+        return;
+      }
+      event.preventDefault();
+    },
+
+    // Shift+F10 or the context-menu key, while the game has the keys, opens
+    // the menu of the right button at the player: the canvas's centre.
+    onOpenKey: function(event) {
+      var opens = event.key === SonarMenus.KEY_CONTEXT_MENU ||
+                  (event.key === SonarMenus.KEY_F10 && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
+      var id = SonarMenus.gameMenu();
+      if (!opens || !id || !SonarWindow.gameHasKeys()) return;
+      event.preventDefault(); // nor the browser's own menu
+      var box = Module['canvas'].getBoundingClientRect();
+      SonarMenus.showFocused(id, box.left + box.width / 2 + window.scrollX, box.top + box.height / 2 + window.scrollY, null);
+    },
+
+    // A root menu opened by a key, with the focus on its first entry;
+    // opener is the control it opened from, whose aria-expanded it keeps.
+    showFocused: function(id, x, y, opener) {
+      SonarMenus.showRoot(id, x, y, false, opener);
+      SonarMenus.focusEntry(SonarMenus.open[0], 0);
+    },
+
+    showRoot: function(id, x, y, fromPress, opener) {
+      SonarMenus.show(id, x, y, 0, fromPress);
+      SonarMenus.opener = opener;
+      if (opener) opener.setAttribute('aria-expanded', 'true');
+    },
+
+    // The menu the game attaches to the right button, the one every other
+    // way in opens.
+    gameMenu: function() {
+      return SonarMenus.attached[SonarMenus.GLUT_RIGHT_BUTTON];
     },
 
     // fromPress: opened by a press that is still held (a long press, a
@@ -28,17 +124,24 @@ var LibrarySonarMenus = {
       var el = document.createElement('div');
       el.className = 'glut-menu';
       el.setAttribute('role', 'menu');
-      menu.entries.forEach(function(entry) {
+      menu.entries.forEach(function(entry, index) {
         var item = document.createElement('div');
         item.className = 'glut-menu-entry' + (entry.subMenu ? ' glut-submenu' : '');
         item.setAttribute('role', 'menuitem');
+        item.id = 'glut-menu-' + depth + '-' + index;
+        item.tabIndex = index === 0 ? 0 : -1;
+        if (entry.subMenu) {
+          item.setAttribute('aria-haspopup', 'menu');
+          item.setAttribute('aria-expanded', 'false');
+        }
         item.textContent = entry.label;
+        item.entry = entry;
+        item.menu = menu;
         item.addEventListener('mouseenter', function() {
           el.querySelectorAll('.glut-open').forEach(function(other) { other.classList.remove('glut-open'); });
           if (entry.subMenu) {
             item.classList.add('glut-open'); // stays lit while its sub-menu is in use
-            var box = item.getBoundingClientRect();
-            SonarMenus.show(entry.subMenu, box.right + window.scrollX, box.top + window.scrollY, depth + 1);
+            SonarMenus.openSubMenu(item, entry, depth);
           } else {
             SonarMenus.closeFrom(depth + 1);
           }
@@ -48,18 +151,18 @@ var LibrarySonarMenus = {
           event.stopPropagation();
           if (entry.subMenu) return; // opening a sub-menu calls nothing
           if (el.ignoreRelease) { el.ignoreRelease = false; return; }
-          SonarMenus.close();
-          SonarState.choseEntry(entry.label);
-          {{{ makeDynCall('vi', 'menu.callback') }}}(entry.value);
+          SonarMenus.choose(menu, entry);
         });
         el.appendChild(item);
       });
       el.addEventListener('mousedown', function(event) { event.stopPropagation(); el.ignoreRelease = false; });
       el.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+      el.addEventListener('keydown', function(event) { SonarMenus.onMenuKey(event, el, depth); });
       el.ignoreRelease = !!fromPress;
       el.style.left = x + 'px';
       el.style.top = y + 'px';
-      document.body.appendChild(el);
+      // Inside the page's main landmark, where a screen reader looks for it.
+      (document.querySelector('main') || document.body).appendChild(el);
       SonarMenus.keepOnScreen(el);
       SonarMenus.open.push(el);
     },
@@ -125,7 +228,7 @@ var LibrarySonarMenus = {
   $SonarMenus__postset: 'window.addEventListener("keydown", function(event) {' +
     '  if (event.key === "Escape" && SonarMenus.open.length) {' +
     '    SonarMenus.close(); event.preventDefault(); event.stopImmediatePropagation();' +
-    '  }' +
+    '  } else SonarMenus.onOpenKey(event);' +
     '}, true);',
 
   glutCreateMenu__deps: ['$SonarMenus'],
