@@ -3,9 +3,10 @@
 // stop both after the same idle step and compare their frames and echoes.
 // window.sonarTest.hold([1, 100]) stops the idle steps once step 1's frame
 // is drawn, until release(); keys, menus and frames go on meanwhile.
+// typed() is every character the game was typed, as its frames report them.
 
 var LibrarySonarTest = {
-  $SonarTest__deps: ['$SonarSchedule', '$GLUT'],
+  $SonarTest__deps: ['$SonarSchedule', '$SonarState', '$GLUT'],
   $SonarTest__postset: 'SonarTest.install();',
   $SonarTest: {
     steps: 0,
@@ -13,6 +14,7 @@ var LibrarySonarTest = {
     releases: 0,
     nextHold: 0,
     log: [],
+    typed: '',
 
     // FNV-1a over each echo's x, y and brightness bytes, as the desktop's hook.
     digest: function() {
@@ -51,6 +53,7 @@ var LibrarySonarTest = {
         drawPending();
         if (drawing) SonarTest.log.push('frame ' + SonarTest.steps + ' ' + Module._gameEchoCount() + ' ' + SonarTest.digest());
       };
+      SonarState.listen(function(frame) { SonarTest.typed += frame.keys; });
       window.sonarTest = {
         hold: function(steps) { SonarTest.holds = steps; SonarTest.nextHold = 0; SonarTest.releases = 0; },
         release: function() { SonarTest.releases++; SonarSchedule.queueTurn(); },
@@ -60,6 +63,7 @@ var LibrarySonarTest = {
         clearLog: function() { SonarTest.log = []; },
         quiet: function() { return !SonarSchedule.redisplayPending; },
         running: function() { return !!GLUT.idleFunc; },
+        typed: function() { return SonarTest.typed; },
       };
     },
   },

@@ -182,7 +182,8 @@ async function openFirefox(env) {
 
 // W3C WebDriver's key values for the keys the cases press.
 const WEBDRIVER_KEYS = { Escape: '\uE00C', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008', ArrowLeft: '\uE012',
-                         ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', F1: '\uE031' };
+                         ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', F1: '\uE031',
+                         F10: '\uE03A' };
 const WEBDRIVER_BUTTONS = { left: 0, middle: 1, right: 2 };
 
 async function freePort() {

@@ -1,0 +1,310 @@
+// The page played by keyboard alone and read as a screen reader reads it:
+// Tab between the canvas and the controls, the game's menu by Shift+F10 or
+// the context-menu key as a WAI-ARIA menu, keys of a focused control kept
+// from the game, the live region's announcements, and axe-core's verdict
+// with the menu closed and open. One table of cases, run in the engine
+// SONAR_BROWSER names (chromium, firefox or webkit).
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { openGame, waitUntil } from './canvas.mjs';
+import { runCases } from './cases.mjs';
+import { route, sceneText } from './scenes.mjs';
+
+// The shortest walk that ends in different places in the two mazes, found
+// by the game's own movement rule, and where it ends in maze 1 and in maze 2.
+const apart = JSON.parse(sceneText('mazes-apart.json'));
+
+const AXE = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+
+// The W3C key table that Firefox's and WebKit's drivers speak has no context-menu key.
+const NO_CONTEXT_MENU_KEY = 'its driver speaks W3C WebDriver key values, which have no context-menu key';
+
+let site;
+const SHIPPED = () => site.shipped();
+const TEST_PAGE = () => site.testPage();
+
+async function press(page, keys) {
+  for (const key of keys) await page.press(key);
+}
+
+// What has the focus, named as a person hears it: "canvas", a control's
+// name, a menu entry's label, or "nothing".
+const focused = (page) => page.evaluate(() => {
+  const el = document.activeElement;
+  if (!el || el === document.body) return 'nothing';
+  return el.id === 'canvas' ? 'canvas' : (el.getAttribute('aria-label') || el.textContent).trim();
+});
+
+// The open menus: each one's place, whether it is inside the main landmark,
+// and each entry's label, tabindex and ARIA state.
+const openMenus = (page) => page.evaluate(() => [...document.querySelectorAll('.glut-menu')].map((menu) => {
+  const box = menu.getBoundingClientRect();
+  return {
+    x: box.left, y: box.top, role: menu.getAttribute('role'), inMain: !!menu.closest('main'),
+    entries: [...menu.children].map((e) => ({
+      label: e.textContent.trim(), role: e.getAttribute('role'), tabindex: e.getAttribute('tabindex'),
+      haspopup: e.getAttribute('aria-haspopup'), expanded: e.getAttribute('aria-expanded') })),
+  };
+}));
+
+const waitForMenus = (page, n) =>
+  waitUntil(page, (k) => document.querySelectorAll('.glut-menu').length === k, n, `${n} open menus`, 10_000);
+
+const typed = (page) => page.evaluate(() => sonarTest.typed());
+const position = (page) => page.evaluate(() => [Module._gamePlayerX(), Module._gamePlayerY()]);
+// Records every line the live region is given from now on; heard() reads them.
+const listen = (page) => page.evaluate(() => {
+  window.heard = [];
+  new MutationObserver((changes) => {
+    for (const change of changes) for (const line of change.addedNodes) heard.push(line.textContent);
+  }).observe(document.getElementById('announcements'), { childList: true, subtree: true, characterData: true });
+});
+const heard = (page) => page.evaluate(() => window.heard);
+
+// Types keys to the game and waits until its frames have reported them all.
+async function typeToGame(page, keys) {
+  const before = (await typed(page)).length;
+  await press(page, keys);
+  await waitUntil(page, (n) => sonarTest.typed().length >= n, before + keys.length,
+                  `the game typed all of "${keys}"`);
+}
+
+// Walks the keys that tell the mazes apart, and checks the game ends them
+// where maze `map` does; the other maze would end them elsewhere.
+async function assertPlaying(page, map) {
+  await typeToGame(page, apart.keys);
+  assert.deepEqual(await position(page), apart.positions[map - 1],
+    `"${apart.keys}" ends where maze ${map} ends it (maze ${3 - map} ends it at ${apart.positions[2 - map]})`);
+}
+
+// The on-screen controls shown, as on a tablet with a keyboard.
+const showControls = (page) => page.evaluate(() => document.documentElement.classList.add('touch'));
+
+// Every element Tab can reach, in the page's order, named as `focused` names them.
+const tabOrder = (page) => page.evaluate(() => [...document.querySelectorAll('canvas, button, [tabindex]')]
+  .filter((el) => el.tabIndex >= 0 && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden')
+  .map((el) => (el.id === 'canvas' ? 'canvas' : (el.getAttribute('aria-label') || el.textContent).trim())));
+
+// Opens the game's menu by `key` and checks it as the menu pattern has it:
+// at the canvas's centre, in the main landmark, the focus on the first entry,
+// which alone can be tabbed to, and whose sub-menu is announced, still closed.
+async function openByKey(page, key) {
+  await page.press(key);
+  await waitForMenus(page, 1);
+  const [menu] = await openMenus(page);
+  const centre = await page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2];
+  });
+  assert.ok(Math.abs(menu.x - centre[0]) <= 2 && Math.abs(menu.y - centre[1]) <= 2,
+    `${key}: the menu at the canvas's centre (${centre}), not at (${menu.x}, ${menu.y})`);
+  assert.equal(menu.role, 'menu');
+  assert.equal(menu.inMain, true, `${key}: the menu inside the main landmark`);
+  assert.deepEqual(menu.entries, [{ label: 'Map (resets if current map is selected)', role: 'menuitem', tabindex: '0',
+                                     haspopup: 'menu', expanded: 'false' }], `${key}: the root menu's one entry`);
+  assert.equal(await focused(page), 'Map (resets if current map is selected)', `${key}: the focus on the first entry`);
+}
+
+// From the open root menu, opens the sub-menu by `key` and checks it.
+async function openSubMenu(page, key) {
+  await page.press(key);
+  await waitForMenus(page, 2);
+  const [root, sub] = await openMenus(page);
+  assert.equal(root.entries[0].expanded, 'true', `${key}: the entry says its sub-menu is open`);
+  assert.deepEqual(sub.entries.map((e) => [e.label, e.tabindex]), [['Map 1', '0'], ['Map 2', '-1']],
+    `${key}: the sub-menu's entries, the first one focused alone tabbable`);
+  assert.equal(await focused(page), 'Map 1', `${key}: the focus on the sub-menu's first entry`);
+}
+
+// Moves by arrows in the innermost menu and checks where the focus lands,
+// and that it alone can be tabbed to.
+async function arrows(page, steps) {
+  for (const [key, label] of steps) {
+    await page.press(key);
+    assert.equal(await focused(page), label, `${key} moves the focus to "${label}"`);
+    const menus = await openMenus(page);
+    assert.deepEqual(menus.at(-1).entries.filter((e) => e.tabindex === '0').map((e) => e.label), [label],
+      `${key}: only "${label}" has tabindex 0`);
+  }
+}
+
+// Chooses the focused entry by `key`, and checks the menu is gone and the
+// focus back on the canvas.
+async function chooseBy(page, key) {
+  await page.press(key);
+  await waitForMenus(page, 0);
+  assert.equal(await focused(page), 'canvas', `after choosing by ${key}, the focus is back on the canvas`);
+}
+
+// Each way in to the menu, reaching each maze by arrows and Enter (or
+// space), and checking by the walk that tells them apart which maze plays.
+const menuByKey = (openKey) => async (page) => {
+  await openGame(page, TEST_PAGE());
+  await listen(page);
+  await openByKey(page, openKey);
+  await arrows(page, [['ArrowDown', 'Map (resets if current map is selected)'], ['ArrowUp', 'Map (resets if current map is selected)']]);
+  await openSubMenu(page, 'ArrowRight');
+  await arrows(page, [['ArrowDown', 'Map 2'], ['ArrowDown', 'Map 1'], ['ArrowUp', 'Map 2']]); // wrapping at both ends
+  await chooseBy(page, 'Enter');
+  await assertPlaying(page, 2);
+
+  await openByKey(page, openKey);
+  await openSubMenu(page, 'Enter');
+  await arrows(page, [['ArrowUp', 'Map 2'], ['ArrowUp', 'Map 1']]);
+  await chooseBy(page, ' ');
+  await assertPlaying(page, 1);
+  assert.equal(await typed(page), apart.keys + apart.keys, 'the game was typed the walks alone, none of the menu\'s keys');
+  assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start']);
+};
+
+const CASES = [
+  ['Tab and Shift+Tab move the focus from the canvas through the on-screen controls and back, and never reach the game', async (page) => {
+    await openGame(page, TEST_PAGE());
+    assert.equal(await focused(page), 'canvas', 'the canvas has the keys at load');
+    await showControls(page);
+    const order = await tabOrder(page);
+    assert.equal(order[0], 'canvas', 'the canvas comes first');
+    for (const control of ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes'])
+      assert.ok(order.includes(control), `"${control}" can be tabbed to (the order is ${order.join(', ')})`);
+    const forth = [], back = [];
+    for (let i = 1; i < order.length; i++) { await page.press('Tab'); forth.push(await focused(page)); }
+    for (let i = 1; i < order.length; i++) { await page.press('Shift+Tab'); back.push(await focused(page)); }
+    assert.deepEqual(forth, order.slice(1), 'Tab walks the controls in order');
+    assert.deepEqual(back, order.slice(0, -1).reverse(), 'Shift+Tab walks back to the canvas');
+    await typeToGame(page, 'd');
+    assert.equal(await typed(page), 'd', 'the game was typed neither Tab nor Shift+Tab');
+  }],
+
+  ['space and Enter on a focused button press that button once and do not ping; other keys there reach nothing', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await showControls(page);
+    const start = await position(page);
+    await page.evaluate(() => document.querySelector('[aria-label="Walk right"]').focus());
+    await page.press(' ');
+    await waitUntil(page, () => sonarTest.typed().length >= 1, null, 'the button\'s key reaching the game');
+    assert.deepEqual(await position(page), [start[0] + 20, start[1]], 'space on "Walk right" walked right once');
+    await page.press('Enter');
+    await waitUntil(page, () => sonarTest.typed().length >= 2, null, 'the button\'s key reaching the game');
+    assert.deepEqual(await position(page), [start[0] + 40, start[1]], 'Enter on "Walk right" walked right once more');
+    await press(page, 'wx');
+    await page.evaluate(() => document.getElementById('canvas').focus());
+    await typeToGame(page, 'a');
+    assert.equal(await typed(page), 'dda', 'the game was typed the button\'s d twice, then a, and no space nor w');
+    assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping ever started');
+  }],
+
+  ['Enter on the focused Mazes button opens the menu with the focus in it; Escape gives the focus back to the button', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await showControls(page);
+    await page.evaluate(() => document.getElementById('mazes').focus());
+    await page.press('Enter');
+    await waitForMenus(page, 1);
+    assert.equal(await focused(page), 'Map (resets if current map is selected)', 'the focus on the first entry');
+    assert.equal(await page.evaluate(() => document.getElementById('mazes').getAttribute('aria-expanded')), 'true');
+    await page.press('Escape');
+    await waitForMenus(page, 0);
+    assert.equal(await focused(page), 'Mazes', 'Escape gives the focus back to the button that opened the menu');
+    assert.equal(await page.evaluate(() => document.getElementById('mazes').getAttribute('aria-expanded')), 'false');
+    assert.equal(await typed(page), '', 'the game was typed none of these keys');
+  }],
+
+  ['Shift+F10 opens the menu at the player; arrows, Enter and space reach each maze, and the maze chosen is the one played',
+    menuByKey('Shift+F10')],
+
+  ['the context-menu key opens the menu at the player; arrows, Enter and space reach each maze, and the maze chosen is the one played',
+    menuByKey('ContextMenu'), { engines: { firefox: NO_CONTEXT_MENU_KEY, webkit: NO_CONTEXT_MENU_KEY } }],
+
+  ['ArrowLeft closes the sub-menu, Escape closes the menu and gives the focus back to the canvas, and nothing is chosen', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    await typeToGame(page, 'd');
+    const before = await position(page);
+    await openByKey(page, 'Shift+F10');
+    await openSubMenu(page, 'ArrowRight');
+    await page.press('ArrowLeft');
+    await waitForMenus(page, 1);
+    assert.equal(await focused(page), 'Map (resets if current map is selected)', 'ArrowLeft: the focus back on the entry');
+    assert.equal((await openMenus(page))[0].entries[0].expanded, 'false', 'ArrowLeft: the entry says its sub-menu is closed');
+    await page.press('ArrowLeft');
+    assert.equal((await openMenus(page)).length, 1, 'ArrowLeft in the root menu closes nothing');
+    await page.press('Escape');
+    await waitForMenus(page, 0);
+    assert.equal(await focused(page), 'canvas', 'Escape: the focus back on the canvas');
+    await openByKey(page, 'Shift+F10');
+    await openSubMenu(page, 'Enter');
+    await page.press('Escape');
+    await waitForMenus(page, 0);
+    assert.equal(await focused(page), 'canvas', 'Escape from the sub-menu closes the whole menu');
+    assert.deepEqual(await position(page), before, 'no maze started again');
+    assert.deepEqual(await heard(page), [], 'nothing announced');
+    await typeToGame(page, 'd');
+    assert.equal(await typed(page), 'dd', 'the game was typed the two d alone');
+  }],
+
+  ['the live region announces each maze chosen, by its menu label, and the goal when reached', async (page) => {
+    await openGame(page, TEST_PAGE());
+    assert.equal(await page.evaluate(() => document.getElementById('announcements').getAttribute('aria-live')), 'polite');
+    await listen(page);
+    const choose = async (downs) => {
+      await openByKey(page, 'Shift+F10');
+      await openSubMenu(page, 'Enter');
+      await press(page, Array(downs).fill('ArrowDown'));
+      await chooseBy(page, 'Enter');
+    };
+    await choose(1);
+    await waitUntil(page, () => heard.length === 1, null, 'an announcement');
+    await choose(0);
+    await waitUntil(page, () => heard.length === 2, null, 'a second announcement');
+    const keys = route();
+    await typeToGame(page, keys.slice(0, -1));
+    assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start'], 'one step short of the goal, nothing new');
+    await typeToGame(page, keys.slice(-1));
+    const back = { w: 's', s: 'w', a: 'd', d: 'a' }[keys.at(-1)];
+    await typeToGame(page, back + keys.at(-1)); // out of the goal and in again
+    await choose(0);
+    await waitUntil(page, () => heard.length === 4, null, 'a fourth announcement');
+    assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start',
+                                         'Goal reached: the whole maze is shown', 'Map 1: back at the start'],
+                     'the goal said once, when first reached, and the same maze chosen again said again');
+  }],
+
+  ['the canvas has a name and a description of its keys; the page has a level-one heading and a meta description', async (page) => {
+    await openGame(page, SHIPPED());
+    const seen = await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const description = document.getElementById(canvas.getAttribute('aria-describedby'));
+      return { role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label'),
+               description: description && description.textContent.replace(/\s+/g, ' '),
+               h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
+               meta: document.querySelector('meta[name="description"]')?.getAttribute('content') ?? '' };
+    });
+    assert.equal(seen.role, 'application', 'the canvas takes its keys itself, as a screen reader must let it');
+    assert.match(seen.name ?? '', /Sonar Maze/);
+    for (const keys of ['W, A, S and D', 'space', 'Shift+F10', 'Tab'])
+      assert.ok(seen.description?.includes(keys), `the canvas's description names ${keys}: "${seen.description}"`);
+    assert.deepEqual(seen.h1, ['Sonar Maze']);
+    assert.ok(seen.meta.length > 50, `a meta description: "${seen.meta}"`);
+  }],
+
+  ['axe-core finds no violation of WCAG 2.2 A and AA nor of its best practices, with the menu closed and open', async (page) => {
+    await openGame(page, SHIPPED());
+    await page.evaluate((source) => {
+      const script = document.createElement('script');
+      script.textContent = source;
+      document.head.appendChild(script);
+    }, AXE);
+    const check = async (when) => {
+      const violations = await page.evaluate((tags) => axe.run(document, { runOnly: { type: 'tag', values: tags } })
+        .then((result) => result.violations.map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`)),
+        AXE_TAGS);
+      assert.deepEqual(violations, [], `axe-core ${when}`);
+    };
+    await check('at rest');
+    await openByKey(page, 'Shift+F10');
+    await openSubMenu(page, 'ArrowRight');
+    await check('with the menu and its sub-menu open');
+  }],
+];
+
+site = runCases(CASES);
