@@ -253,9 +253,9 @@ const CASES = [
       await chooseBy(page, 'Enter');
     };
     await choose(1);
-    await waitUntil(page, () => heard.length === 1, null, 'an announcement');
+    await waitUntil(page, () => heard.length >= 1, null, 'an announcement');
     await choose(0);
-    await waitUntil(page, () => heard.length === 2, null, 'a second announcement');
+    await waitUntil(page, () => heard.length >= 2, null, 'a second announcement');
     const keys = route();
     await typeToGame(page, keys.slice(0, -1));
     assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start'], 'one step short of the goal, nothing new');
@@ -263,7 +263,7 @@ const CASES = [
     const back = { w: 's', s: 'w', a: 'd', d: 'a' }[keys.at(-1)];
     await typeToGame(page, back + keys.at(-1)); // out of the goal and in again
     await choose(0);
-    await waitUntil(page, () => heard.length === 4, null, 'a fourth announcement');
+    await waitUntil(page, () => heard.length >= 4, null, 'a fourth announcement');
     assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start',
                                          'Goal reached: the whole maze is shown', 'Map 1: back at the start'],
                      'the goal said once, when first reached, and the same maze chosen again said again');
