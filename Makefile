@@ -78,6 +78,8 @@ bench: deps-test
 	cmake --build --preset web-bench --parallel
 	node bench/web_bench.mjs build/bench/bench/gl_bench build/bench/worst_frame.calls build/web-bench/bench-site \
 	  build/bench/sonar-maze-stepped build/web-bench/site
+	cd bench/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
+	CHROME_PATH=/usr/bin/chromium node bench/web/lighthouse.mjs build/web-bench/site
 	cmake --preset release
 	cmake --build --preset release --parallel
 	bench/callgrind-ping build/release/sonar-maze build/bench/callgrind
