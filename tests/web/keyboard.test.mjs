@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { openGame, waitUntil } from './canvas.mjs';
-import { runCases } from './cases.mjs';
+import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 
 // The shortest walk that ends in different places in the two mazes, found
@@ -17,8 +17,12 @@ const apart = JSON.parse(sceneText('mazes-apart.json'));
 const AXE = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
 
-// The W3C key table that Firefox's and WebKit's drivers speak has no context-menu key.
-const NO_CONTEXT_MENU_KEY = 'its driver speaks W3C WebDriver key values, which have no context-menu key';
+// The W3C key table that Firefox's and WebKit's drivers speak has no
+// context-menu key: there the page gets the keydown the browser would send
+// for it, dispatched from the page itself, where Chromium gets the real key.
+const pressKey = (page, key) => (key !== 'ContextMenu' || engineName() === 'chromium' ? page.press(key) :
+  page.evaluate(() => document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {
+    key: 'ContextMenu', code: 'ContextMenu', keyCode: 93, bubbles: true, cancelable: true }))));
 
 let site;
 const SHIPPED = () => site.shipped();
@@ -90,7 +94,7 @@ const tabOrder = (page) => page.evaluate(() => [...document.querySelectorAll('ca
 // at the canvas's centre, in the main landmark, the focus on the first entry,
 // which alone can be tabbed to, and whose sub-menu is announced, still closed.
 async function openByKey(page, key) {
-  await page.press(key);
+  await pressKey(page, key);
   await waitForMenus(page, 1);
   const [menu] = await openMenus(page);
   const centre = await page.evaluate(() => {
@@ -213,7 +217,7 @@ const CASES = [
     menuByKey('Shift+F10')],
 
   ['the context-menu key opens the menu at the player; arrows, Enter and space reach each maze, and the maze chosen is the one played',
-    menuByKey('ContextMenu'), { engines: { firefox: NO_CONTEXT_MENU_KEY, webkit: NO_CONTEXT_MENU_KEY } }],
+    menuByKey('ContextMenu')],
 
   ['ArrowLeft closes the sub-menu, Escape closes the menu and gives the focus back to the canvas, and nothing is chosen', async (page) => {
     await openGame(page, TEST_PAGE());
