@@ -15,8 +15,8 @@ var LibrarySonarMenus = {
     open: [],       // the open menu elements, root first
     opener: null,   // the control that opened the root menu, if any: the focus goes back there
     GLUT_RIGHT_BUTTON: 2,
-    KEY_CONTEXT_MENU: 'ContextMenu',
-    KEY_F10: 'F10',
+    KEY: {UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', ENTER: 'Enter', SPACE: ' ',
+          TAB: 'Tab', ESCAPE: 'Escape', CONTEXT_MENU: 'ContextMenu', F10: 'F10'}, // KeyboardEvent.key
 
     close: function(focusTo) {
       SonarMenus.closeFrom(0, focusTo);
@@ -64,17 +64,17 @@ var LibrarySonarMenus = {
       var at = items.indexOf(document.activeElement);
       if (at < 0) return;
       var item = items[at], entry = item.entry;
-      var key = event.key;
-      if (key === 'ArrowDown' || key === 'ArrowUp') {
-        SonarMenus.focusEntry(el, at + (key === 'ArrowDown' ? 1 : -1));
-      } else if (entry.subMenu && (key === 'ArrowRight' || key === 'Enter' || key === ' ')) {
+      var key = event.key, K = SonarMenus.KEY;
+      if (key === K.DOWN || key === K.UP) {
+        SonarMenus.focusEntry(el, at + (key === K.DOWN ? 1 : -1));
+      } else if (entry.subMenu && (key === K.RIGHT || key === K.ENTER || key === K.SPACE)) {
         SonarMenus.openSubMenu(item, entry, depth);
         SonarMenus.focusEntry(SonarMenus.open[depth + 1], 0);
-      } else if (!entry.subMenu && (key === 'Enter' || key === ' ')) {
+      } else if (!entry.subMenu && (key === K.ENTER || key === K.SPACE)) {
         SonarMenus.choose(item.menu, entry);
-      } else if (key === 'ArrowLeft' && depth > 0) {
+      } else if (key === K.LEFT && depth > 0) {
         SonarMenus.closeFrom(depth);
-      } else if (key === 'Tab') {
+      } else if (key === K.TAB) {
         // The focus leaves as from the canvas, and the menu closes behind it.
         Module['canvas'].focus({preventScroll: true});
         SonarMenus.close();
@@ -88,8 +88,8 @@ var LibrarySonarMenus = {
     // Shift+F10 or the context-menu key, while the game has the keys, opens
     // the menu of the right button at the player: the canvas's centre.
     onOpenKey: function(event) {
-      var opens = event.key === SonarMenus.KEY_CONTEXT_MENU ||
-                  (event.key === SonarMenus.KEY_F10 && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
+      var opens = event.key === SonarMenus.KEY.CONTEXT_MENU ||
+                  (event.key === SonarMenus.KEY.F10 && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
       var id = SonarMenus.gameMenu();
       if (!opens || !id || !SonarWindow.gameHasKeys()) return;
       event.preventDefault(); // nor the browser's own menu
@@ -226,7 +226,7 @@ var LibrarySonarMenus = {
   // Before GLUT's own key handler, so that Escape closes an open menu and
   // reaches nothing else.
   $SonarMenus__postset: 'window.addEventListener("keydown", function(event) {' +
-    '  if (event.key === "Escape" && SonarMenus.open.length) {' +
+    '  if (event.key === SonarMenus.KEY.ESCAPE && SonarMenus.open.length) {' +
     '    SonarMenus.close(); event.preventDefault(); event.stopImmediatePropagation();' +
     '  } else SonarMenus.onOpenKey(event);' +
     '}, true);',

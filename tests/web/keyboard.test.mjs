@@ -65,6 +65,10 @@ const listen = (page) => page.evaluate(() => {
   }).observe(document.getElementById('announcements'), { childList: true, subtree: true, characterData: true });
 });
 const heard = (page) => page.evaluate(() => window.heard);
+// The frame after a choice loads the maze chosen, and announces it: the
+// walls the next keys meet are that maze's only from then on.
+const frameAfterChoice = (page, n) =>
+  waitUntil(page, (k) => heard.length >= k, n, `announcement ${n}, after the frame that follows the choice`);
 
 // Types keys to the game and waits until its frames have reported them all.
 async function typeToGame(page, keys) {
@@ -151,12 +155,14 @@ const menuByKey = (openKey) => async (page) => {
   await openSubMenu(page, 'ArrowRight');
   await arrows(page, [['ArrowDown', 'Map 2'], ['ArrowDown', 'Map 1'], ['ArrowUp', 'Map 2']]); // wrapping at both ends
   await chooseBy(page, 'Enter');
+  await frameAfterChoice(page, 1);
   await assertPlaying(page, 2);
 
   await openByKey(page, openKey);
   await openSubMenu(page, 'Enter');
   await arrows(page, [['ArrowUp', 'Map 2'], ['ArrowUp', 'Map 1']]);
   await chooseBy(page, ' ');
+  await frameAfterChoice(page, 2);
   await assertPlaying(page, 1);
   assert.equal(await typed(page), apart.keys + apart.keys, 'the game was typed the walks alone, none of the menu\'s keys');
   assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start']);
@@ -219,7 +225,7 @@ const CASES = [
   ['the context-menu key opens the menu at the player; arrows, Enter and space reach each maze, and the maze chosen is the one played',
     menuByKey('ContextMenu')],
 
-  ['ArrowLeft closes the sub-menu, Escape closes the menu and gives the focus back to the canvas, and nothing is chosen', async (page) => {
+  ['ArrowLeft closes the sub-menu, Escape closes the menu and gives the focus back to the canvas, Tab closes it too, and nothing is chosen', async (page) => {
     await openGame(page, TEST_PAGE());
     await listen(page);
     await typeToGame(page, 'd');
@@ -240,6 +246,10 @@ const CASES = [
     await page.press('Escape');
     await waitForMenus(page, 0);
     assert.equal(await focused(page), 'canvas', 'Escape from the sub-menu closes the whole menu');
+    await openByKey(page, 'Shift+F10');
+    await page.press('Tab');
+    await waitForMenus(page, 0); // and the focus goes on from the canvas, wherever this engine's Tab leads
+    await page.evaluate(() => document.getElementById('canvas').focus());
     assert.deepEqual(await position(page), before, 'no maze started again');
     assert.deepEqual(await heard(page), [], 'nothing announced');
     await typeToGame(page, 'd');
@@ -257,9 +267,9 @@ const CASES = [
       await chooseBy(page, 'Enter');
     };
     await choose(1);
-    await waitUntil(page, () => heard.length >= 1, null, 'an announcement');
+    await frameAfterChoice(page, 1);
     await choose(0);
-    await waitUntil(page, () => heard.length >= 2, null, 'a second announcement');
+    await frameAfterChoice(page, 2);
     const keys = route();
     await typeToGame(page, keys.slice(0, -1));
     assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start'], 'one step short of the goal, nothing new');
@@ -267,7 +277,7 @@ const CASES = [
     const back = { w: 's', s: 'w', a: 'd', d: 'a' }[keys.at(-1)];
     await typeToGame(page, back + keys.at(-1)); // out of the goal and in again
     await choose(0);
-    await waitUntil(page, () => heard.length >= 4, null, 'a fourth announcement');
+    await frameAfterChoice(page, 4);
     assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start',
                                          'Goal reached: the whole maze is shown', 'Map 1: back at the start'],
                      'the goal said once, when first reached, and the same maze chosen again said again');
