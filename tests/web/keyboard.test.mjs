@@ -169,21 +169,42 @@ const menuByKey = (openKey) => async (page) => {
 };
 
 const CASES = [
-  ['Tab and Shift+Tab move the focus from the canvas through the on-screen controls and back, and never reach the game', async (page) => {
+  // In each layout, Tab from the canvas through every control, and back.
+  ...[['as on a desktop, beside the hint', async () => {}, ['Sound']],
+      ['with the on-screen controls, as on a tablet with a keyboard', showControls,
+       ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes']]].map(([layout, setUp, controls]) => [
+    `${layout}, Tab and Shift+Tab move the focus from the canvas through the controls and back, and never reach the game`,
+    async (page) => {
+      await openGame(page, TEST_PAGE());
+      assert.equal(await focused(page), 'canvas', 'the canvas has the keys at load');
+      await setUp(page);
+      const order = await tabOrder(page);
+      assert.equal(order[0], 'canvas', 'the canvas comes first');
+      for (const control of controls)
+        assert.ok(order.includes(control), `"${control}" can be tabbed to (the order is ${order.join(', ')})`);
+      const forth = [], back = [];
+      for (let i = 1; i < order.length; i++) { await page.press('Tab'); forth.push(await focused(page)); }
+      for (let i = 1; i < order.length; i++) { await page.press('Shift+Tab'); back.push(await focused(page)); }
+      assert.deepEqual(forth, order.slice(1), 'Tab walks the controls in order');
+      assert.deepEqual(back, order.slice(0, -1).reverse(), 'Shift+Tab walks back to the canvas');
+      await typeToGame(page, 'd');
+      assert.equal(await typed(page), 'd', 'the game was typed neither Tab nor Shift+Tab');
+    }]),
+
+  ['space and Enter on the focused Sound button press it, and the game is typed neither, nor pings', async (page) => {
     await openGame(page, TEST_PAGE());
-    assert.equal(await focused(page), 'canvas', 'the canvas has the keys at load');
-    await showControls(page);
-    const order = await tabOrder(page);
-    assert.equal(order[0], 'canvas', 'the canvas comes first');
-    for (const control of ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes'])
-      assert.ok(order.includes(control), `"${control}" can be tabbed to (the order is ${order.join(', ')})`);
-    const forth = [], back = [];
-    for (let i = 1; i < order.length; i++) { await page.press('Tab'); forth.push(await focused(page)); }
-    for (let i = 1; i < order.length; i++) { await page.press('Shift+Tab'); back.push(await focused(page)); }
-    assert.deepEqual(forth, order.slice(1), 'Tab walks the controls in order');
-    assert.deepEqual(back, order.slice(0, -1).reverse(), 'Shift+Tab walks back to the canvas');
-    await typeToGame(page, 'd');
-    assert.equal(await typed(page), 'd', 'the game was typed neither Tab nor Shift+Tab');
+    await page.press('Tab');
+    assert.equal(await focused(page), 'Sound');
+    const pressed = () => page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed'));
+    await page.press(' ');
+    assert.equal(await pressed(), 'true', 'space on the button turned the sound on');
+    await page.press('Enter');
+    assert.equal(await pressed(), 'false', 'Enter on the button turned it off');
+    await page.press('w');
+    await page.press('Shift+Tab');
+    await typeToGame(page, 'a');
+    assert.equal(await typed(page), 'a', 'the game was typed the a alone, after Shift+Tab');
+    assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping ever started');
   }],
 
   ['space and Enter on a focused button press that button once and do not ping; other keys there reach nothing', async (page) => {
@@ -295,7 +316,7 @@ const CASES = [
     });
     assert.equal(seen.role, 'application', 'the canvas takes its keys itself, as a screen reader must let it');
     assert.match(seen.name ?? '', /Sonar Maze/);
-    for (const keys of ['W, A, S and D', 'space', 'Shift+F10', 'Tab'])
+    for (const keys of ['W, A, S and D', 'space', 'Shift+F10', 'M turns the sound', 'Tab'])
       assert.ok(seen.description?.includes(keys), `the canvas's description names ${keys}: "${seen.description}"`);
     assert.deepEqual(seen.h1, ['Sonar Maze']);
     assert.ok(seen.meta.length > 50, `a meta description: "${seen.meta}"`);
