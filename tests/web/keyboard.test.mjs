@@ -86,6 +86,15 @@ async function assertPlaying(page, map) {
     `"${apart.keys}" ends where maze ${map} ends it (maze ${3 - map} ends it at ${apart.positions[2 - map]})`);
 }
 
+// With the focus on the canvas, the game is typed again: checks that it was
+// typed `before` and nothing else until then, and never pinged.
+async function assertTypedOnly(page, before) {
+  await page.evaluate(() => document.getElementById('canvas').focus());
+  await typeToGame(page, 'a');
+  assert.equal(await typed(page), `${before}a`, `the game was typed "${before}", then the a, and no other key`);
+  assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping ever started');
+}
+
 // The on-screen controls shown, as on a tablet with a keyboard.
 const showControls = (page) => page.evaluate(() => document.documentElement.classList.add('touch'));
 
@@ -202,9 +211,8 @@ const CASES = [
     assert.equal(await pressed(), 'false', 'Enter on the button turned it off');
     await page.press('w');
     await page.press('Shift+Tab');
-    await typeToGame(page, 'a');
-    assert.equal(await typed(page), 'a', 'the game was typed the a alone, after Shift+Tab');
-    assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping ever started');
+    assert.equal(await focused(page), 'canvas');
+    await assertTypedOnly(page, '');
   }],
 
   ['space and Enter on a focused button press that button once and do not ping; other keys there reach nothing', async (page) => {
@@ -219,10 +227,7 @@ const CASES = [
     await waitUntil(page, () => sonarTest.typed().length >= 2, null, 'the button\'s key reaching the game');
     assert.deepEqual(await position(page), [start[0] + 40, start[1]], 'Enter on "Walk right" walked right once more');
     await press(page, 'wx');
-    await page.evaluate(() => document.getElementById('canvas').focus());
-    await typeToGame(page, 'a');
-    assert.equal(await typed(page), 'dda', 'the game was typed the button\'s d twice, then a, and no space nor w');
-    assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping ever started');
+    await assertTypedOnly(page, 'dd'); // the button's d, twice
   }],
 
   ['Enter on the focused Mazes button opens the menu with the focus in it; Escape gives the focus back to the button', async (page) => {
