@@ -75,7 +75,7 @@ async function typeToGame(page, keys) {
   const before = (await typed(page)).length;
   await press(page, keys);
   await waitUntil(page, (n) => sonarTest.typed().length >= n, before + keys.length,
-                  `the game typed all of "${keys}"`);
+                  `the game was typed all of "${keys}"`);
 }
 
 // Walks the keys that tell the mazes apart, and checks the game ends them
