@@ -6,7 +6,7 @@
 // made here from oscillators, noise and envelopes: nothing is fetched.
 
 var LibrarySonarSound = {
-  $SonarSound__deps: ['$SonarState', '$SonarSoundDesign'],
+  $SonarSound__deps: ['$SonarState', '$SonarSoundDesign', '$SonarWindow'],
   $SonarSound__postset: 'SonarSound.start();',
   $SonarSound: {
     STORAGE_KEY: 'sonar-maze-sound',
@@ -61,9 +61,7 @@ var LibrarySonarSound = {
     // M, as in most browser games; for the game it stays a key that only redraws.
     onKey: function(event) {
       if ((event.key !== 'm' && event.key !== 'M') || event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
-      var target = event.target;
-      if (target !== document.body && target !== Module['canvas'] && target !== document.documentElement) return;
-      SonarSound.toggle();
+      if (SonarWindow.gameHasKeys()) SonarSound.toggle();
     },
 
     toggle: function() {

@@ -8,6 +8,8 @@
 //   step_hold.cpp), with keys typed at some holds, and every frame's echo
 //   store from the ping's start to its end. motion.json lists these scenes
 //   for the browser's tests, which play each the same way.
+// It also writes where the page's sound is judged (sound-places.json), found
+// by the same movement rule.
 #include "outline_checks.h"
 #include "support/maze_search.h"
 #include "support/maze_tables.h"
