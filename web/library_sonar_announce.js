@@ -34,9 +34,6 @@ var LibrarySonarAnnounce = {
       SonarState.listen(SonarAnnounce.afterFrame);
     },
   },
-  // Linked in by a key of its own: mergeInto replaces a key whole, and
-  // glutDisplayFunc__deps is the sound's.
-  glutReshapeFunc__deps: ['$SonarAnnounce'],
 };
 
 mergeInto(LibraryManager.library, LibrarySonarAnnounce);

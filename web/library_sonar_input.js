@@ -150,7 +150,6 @@ var LibrarySonarInput = {
       else begin();
     },
   },
-  glutKeyboardFunc__deps: ['$SonarInput'],
 };
 
 mergeInto(LibraryManager.library, LibrarySonarInput);

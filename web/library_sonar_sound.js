@@ -241,8 +241,6 @@ var LibrarySonarSound = {
       tone.frequency.exponentialRampToValueAtTime(250, at + 0.2);
     },
   },
-  // Linked in through a call the game always makes, which no other file names.
-  glutDisplayFunc__deps: ['$SonarSound'],
 };
 
 mergeInto(LibraryManager.library, LibrarySonarSound);

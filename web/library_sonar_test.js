@@ -67,7 +67,6 @@ var LibrarySonarTest = {
       };
     },
   },
-  glutIdleFunc__deps: ['$SonarSchedule', '$SonarTest'],
 };
 
 mergeInto(LibraryManager.library, LibrarySonarTest);
