@@ -28,7 +28,6 @@ struct MazeFacts {
     int shortestWall, longestWall;
 };
 
-// Names the case in test listings.
 void PrintTo(const MazeFacts& c, std::ostream* os)
 {
     *os << c.name;

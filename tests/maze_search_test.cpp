@@ -18,7 +18,6 @@ struct GoalFacts {
     std::set<Position> onEdge;
 };
 
-// Names the case in test listings.
 void PrintTo(const GoalFacts& c, std::ostream* os)
 {
     *os << c.name;

@@ -15,7 +15,6 @@ struct WallCase {
     bool up, down, left, right;               // whether each move is allowed
 };
 
-// Names the case in test listings.
 void PrintTo(const WallCase& c, std::ostream* os)
 {
     *os << c.what;

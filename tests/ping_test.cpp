@@ -75,7 +75,6 @@ struct FadeCase {
     float upperBound;
 };
 
-// Names the case in test listings.
 void PrintTo(const FadeCase& c, std::ostream* os)
 {
     *os << c.what;

@@ -37,7 +37,6 @@ struct StepCase {
     std::vector<Step> steps;
 };
 
-// Names the case in test listings.
 void PrintTo(const StepCase& c, std::ostream* os)
 {
     *os << "radius " << c.radius;

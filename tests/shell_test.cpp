@@ -163,7 +163,6 @@ struct GoalCase {
     int won;
 };
 
-// Names the case in test listings.
 void PrintTo(const GoalCase& c, std::ostream* os)
 {
     *os << c.where;

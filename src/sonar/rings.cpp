@@ -215,7 +215,7 @@ void circlePlotPoints(float centreX, float x, float centreY, float y)
     const float column[4] = {centreX + x, centreX - x, centreX + y, centreX - y};
     const float row[4] = {centreY + y, centreY - y, centreY + x, centreY - x};
     glColor3f(0.0f, 0.0f, 0.75f);
-    // points 1 to 8, each with setPixel's very calls
+    // points 1 to 8, each drawn with the same GL calls as setPixel makes, inlined
     plotPixel(column[0], row[0]);
     plotPixel(column[1], row[0]);
     plotPixel(column[0], row[1]);

@@ -8,7 +8,7 @@ export const siteFolder = () => process.env.SONAR_WEB_SITE ?? new URL('../../bui
 export async function serveSite(folder = siteFolder()) {
   for (const file of ['index.html', 'sonar-maze.js', 'sonar-maze.wasm', 'test/index.html'])
     if (!existsSync(`${folder}/${file}`))
-      throw new Error(`no ${file} in ${folder}: build the page and the test page first (make web, or the test build)`);
+      throw new Error(`no ${file} in ${folder}: build the page and the test page first (the test build makes both)`);
   const server = await serve(folder, 0);
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
