@@ -320,8 +320,10 @@ const CASES = [
     });
     assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight &&
                                         document.documentElement.scrollWidth > innerWidth), 'the page can scroll');
-    for (const key of ['x', 'Enter', 'Escape', 'ArrowLeft', 'ArrowUp', 'F1', 'Tab', '1', 'Shift+Q', ' '])
+    // Tab is left out: it takes the focus to the page's controls (the keyboard cases).
+    for (const key of ['x', 'Enter', 'Escape', 'ArrowLeft', 'ArrowUp', 'F1', '1', 'Shift+Q', ' '])
       await page.press(key);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas', 'the keys went to the game');
     const box = await canvasBox(page);
     await page.click(box.x + 100, box.y + 100);
     await page.click(box.x + 100, box.y + 100, 'middle');
