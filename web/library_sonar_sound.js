@@ -35,6 +35,10 @@ var LibrarySonarSound = {
     voice: {count: 0, delay: 0, left: 0, right: 0, frequency: 0},
     seenClock: {time: -1, at: 0}, // currentTime when it last moved, and the page's time then
     CLOCK_STALL_MAX: 0.5,         // the longest stall of currentTime that is read as one
+    // Sounds start this far ahead of the clock, never in the past, where an
+    // engine that has rendered beyond currentTime would start them part-way
+    // through their envelopes (a click) and late.
+    SCHEDULE_LEAD: 0.03,
 
     start: function() {
       var begin = function() {
@@ -142,7 +146,7 @@ var LibrarySonarSound = {
     onFrame: function(frame) {
       var last = SonarSound.last;
       if (frame.pingsStarted || frame.echoCount < SonarSound.heard) SonarSound.heard = 0;
-      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock());
+      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock() + SonarSound.SCHEDULE_LEAD);
       SonarSound.heard = frame.echoCount;
       last.x = frame.playerX;
       last.y = frame.playerY;

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { boxes, differences, openGame, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
 import { runCases } from './cases.mjs';
-import { sceneText } from './scenes.mjs';
+import { route, sceneText } from './scenes.mjs';
 import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';
 
 const places = JSON.parse(sceneText('sound-places.json'));
@@ -146,6 +146,30 @@ const CASES = [
     assert.ok(after > 10 * during, `the ping follows the bump: its tone's power ${during} during the bump, ${after} after`);
   }],
 
+  ['choosing a maze is a short falling tone; reaching the goal, a rising chime as the outline appears', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    await press(page, 'dd');
+    await settled(page);
+    // Map 1 by the keyboard: the menu at the player, its entry's sub-menu, its first entry.
+    await press(page, ['Shift+F10', 'Enter']);
+    const reset = await listen(page, 'Enter', 0.5);
+    const resetAt = soundOnset(reset.bins, 0.01);
+    assert.ok(resetAt !== null, 'choosing a maze is heard');
+    const [from, to] = [await pitch(page, reset, resetAt, resetAt + 0.04, 150, 1000),
+                        await pitch(page, reset, resetAt + 0.13, resetAt + 0.19, 150, 1000)];
+    assert.ok(to < 0.7 * from, `the reset tone falls: ${from} Hz, then ${to} Hz`);
+
+    const keys = route();
+    await press(page, keys.slice(0, -1));
+    await settled(page);
+    const goal = await listen(page, keys.at(-1), 0.8);
+    const goalAt = soundOnset(goal.bins, 0.005);
+    assert.ok(goalAt !== null, 'the last step into the goal is heard');
+    const top = await pitch(page, goal, goalAt + 0.17, goalAt + 0.3, 900, 2000);
+    assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz`);
+  }],
+
   ['switched off, a ping is silent, at once', async (page) => {
     await openPage(page);
     await soundOn(page);
@@ -201,8 +225,13 @@ const CASES = [
 
   ['where storage is refused, sound still works for the visit', async (page) => {
     await openPage(page);
-    await page.evaluate(() => Object.defineProperty(window, 'localStorage', {
-      configurable: true, get: () => { throw new DOMException('storage is refused here', 'SecurityError'); } }));
+    // As a private window may refuse it. (A localStorage that throws on being
+    // read stops WebKitWebDriver's own calls too.)
+    await page.evaluate(() => {
+      const refuse = () => { throw new DOMException('storage is refused here', 'QuotaExceededError'); };
+      Storage.prototype.getItem = refuse;
+      Storage.prototype.setItem = refuse;
+    });
     await soundOn(page);
     const { bins } = await listen(page, ' ', 0.5);
     assert.ok(soundOnset(bins, 0.01) !== null, 'a ping is heard');
