@@ -42,19 +42,29 @@ try {
     const poll = () => (Module._benchPingRadius() === 0 ? done((performance.now() - start) / 1000) : setTimeout(poll, 2));
     setTimeout(poll, 2);
   }));
-  for (let round = 0; round < 5; round++)
+  for (let round = 0; round < 15; round++)
     for (const sound of ['off', 'on']) {
       if ((await page.getAttribute('#sound', 'aria-pressed')) !== (sound === 'on' ? 'true' : 'false')) await page.click('#sound');
       await page.waitForTimeout(300);
       played[sound].push(await playPing());
     }
   const webPlayed = median(played.off), webPlayedWithSound = median(played.on);
+  // What the sound's own script costs a ping, measured inside the page: the
+  // rest of the difference is the audio thread's share of the machine.
+  const soundScript = await page.evaluate(() => new Promise((done) => {
+    let spent = 0;
+    const listeners = SonarState.listeners, i = listeners.indexOf(SonarSound.onFrame);
+    listeners[i] = (frame) => { const start = performance.now(); SonarSound.onFrame(frame); spent += performance.now() - start; };
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
+    const poll = () => (Module._benchPingRadius() === 0 ? (listeners[i] = SonarSound.onFrame, done(spent)) : setTimeout(poll, 2));
+    setTimeout(poll, 2);
+  }));
   console.log(`browser worst frame (maze 2, radius 299.5): ${webFrame.toFixed(3)} ms`);
   console.log(`browser one whole ping (600 steps back to back, a frame each): ${webPing.toFixed(2)} s`);
   for (const sound of ['off', 'on'])
-    console.log(`browser ping as played, sound ${sound} (five pings): ${played[sound].map((t) => t.toFixed(3)).join(' ')} s`);
+    console.log(`browser ping as played, sound ${sound} (fifteen pings): ${played[sound].map((t) => t.toFixed(3)).join(' ')} s`);
   console.log(`ping as played in the browser: sound on ${webPlayedWithSound.toFixed(3)} s, sound off ${webPlayed.toFixed(3)} s, ` +
-              `on / off ${(webPlayedWithSound / webPlayed).toFixed(2)}`);
+              `on / off ${(webPlayedWithSound / webPlayed).toFixed(2)}; the sound's script ${soundScript.toFixed(1)} ms of a ping`);
   console.log(`ping as played: browser ${webPlayed.toFixed(3)} s, desktop ${desktopPlayed.toFixed(3)} s, ` +
               `browser / desktop ${(webPlayed / desktopPlayed).toFixed(2)}`);
   console.log(`worst frame, browser / desktop: ${(webFrame / desktopFrame).toFixed(2)}`);

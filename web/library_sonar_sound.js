@@ -11,10 +11,11 @@ var LibrarySonarSound = {
   $SonarSound: {
     STORAGE_KEY: 'sonar-maze-sound',
     MOVE_KEYS: 'wasdWASD',
-    // Peak levels, each a share of full scale. Echo voices overlap at most
-    // ECHO_SECONDS / MIN_VOICE_GAP at a time; the limiter bounds their sum.
+    // Peak levels, each a share of full scale. Echo voices ahead of the clock
+    // start a group's length apart, so about four overlap; the limiter
+    // bounds whatever sum there is.
     PING_PEAK: 0.25,
-    ECHO_PEAK: 0.1,
+    ECHO_PEAK: 0.15,
     ECHO_SECONDS: 0.024,
     STEP_PEAK: 0.2,
     BUMP_PEAK: 0.4,
@@ -32,7 +33,8 @@ var LibrarySonarSound = {
     lastVoice: -Infinity,
     heard: 0,     // echoes of the store already heard
     last: {x: 0, y: 0, win: 0},
-    voice: {count: 0, delay: 0, left: 0, right: 0, frequency: 0},
+    voice: {count: 0, left: 0, right: 0, frequency: 0},
+    group: {open: false, time: 0, sums: {count: 0, left: 0, right: 0, energy: 0, height: 0}}, // echoes gathering into one voice
     seenClock: {time: -1, at: 0}, // currentTime when it last moved, and the page's time then
     CLOCK_STALL_MAX: 0.5,         // the longest stall of currentTime that is read as one
     // Sounds start this far ahead of the clock, never in the past, where an
@@ -147,6 +149,7 @@ var LibrarySonarSound = {
       var last = SonarSound.last;
       if (frame.pingsStarted || frame.echoCount < SonarSound.heard) SonarSound.heard = 0;
       if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock() + SonarSound.SCHEDULE_LEAD);
+      else SonarSound.group.open = false;
       SonarSound.heard = frame.echoCount;
       last.x = frame.playerX;
       last.y = frame.playerY;
@@ -158,19 +161,36 @@ var LibrarySonarSound = {
       if (frame.chosen.length) SonarSound.reset(now);
       else if (frame.playerX !== last.x || frame.playerY !== last.y) SonarSound.step(now);
       if (frame.pingsStarted) {
+        SonarSound.playGroup();
         var bumped = frame.keys.length > 0 && SonarSound.MOVE_KEYS.indexOf(frame.keys.charAt(frame.keys.length - 1)) >= 0;
         if (bumped) SonarSound.bump(now);
         SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
         SonarSound.ping(SonarSound.pingStart);
       }
-      if (frame.echoCount > SonarSound.heard) {
-        var voice = SonarSoundDesign.echoVoice(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount,
-                                               frame.playerX, frame.playerY, frame.pingRadius, SonarSound.voice);
-        var at = SonarSoundDesign.voiceTime(SonarSound.pingStart, voice.delay, now, SonarSound.lastVoice);
-        SonarSound.lastVoice = at;
-        SonarSound.echo(at, voice);
-      }
+      SonarSound.gatherEchoes(frame, now);
       if (frame.win && !last.win) SonarSound.chime(now);
+    },
+
+    // The frame's new echoes join the voice gathering, or begin the next.
+    gatherEchoes: function(frame, now) {
+      var D = SonarSoundDesign, group = SonarSound.group, fresh = frame.echoCount > SonarSound.heard;
+      var at = fresh ? D.voiceTime(SonarSound.pingStart, D.echoDelay(frame.pingRadius), now, SonarSound.lastVoice) : -Infinity;
+      if (group.open && D.closesGroup(group.time, at, now)) SonarSound.playGroup();
+      if (!fresh) return;
+      if (!group.open) {
+        group.open = true;
+        group.time = SonarSound.lastVoice = at;
+        D.clearSums(group.sums);
+      }
+      D.addEchoes(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount, frame.playerX, frame.playerY, group.sums);
+      if (D.closesGroup(group.time, at, now)) SonarSound.playGroup();
+    },
+
+    playGroup: function() {
+      var group = SonarSound.group;
+      if (!group.open) return;
+      group.open = false;
+      SonarSound.echo(group.time, SonarSoundDesign.voiceOf(group.sums, SonarSound.voice));
     },
 
     // An envelope into `into` (the output if none): silent at `at`, up to

@@ -16,21 +16,22 @@ var LibrarySonarSoundDesign = {
     // Nearer than this (in pixels, a room's half width) an echo is heard at
     // full level; beyond, its level falls as one over the distance.
     FULL_LEVEL_DISTANCE: 150,
-    // Echo voices start at least one clock step (half a unit of radius) apart.
+    // Echo voices start at least one clock step (half a unit of radius) apart;
+    // the echoes of frames due within GROUP_SECONDS of each other are one voice.
     MIN_VOICE_GAP: 0.002,
+    GROUP_SECONDS: 0.008,
     // The output's last stage passes quiet signals unchanged and bends louder
     // ones smoothly towards LIMIT_PEAK, so that no sum of voices clips.
     LIMIT_KNEE: 0.6,
     LIMIT_PEAK: 0.95,
 
-    // The one voice for echoes from .. to - 1 of the echo store, whose words
-    // (x, y, brightness per echo) start at index `store` of `words`. Each echo
-    // is placed by equal-power panning of its horizontal direction from the
-    // player; the voice's left and right gains carry the summed energy of the
-    // echoes' gains, up to full level, and its pitch their mean height.
-    // Fills and returns `voice`: {count, delay, left, right, frequency}.
-    echoVoice: function(words, store, from, to, playerX, playerY, pingRadius, voice) {
-      var D = SonarSoundDesign, left = 0, right = 0, energy = 0, height = 0;
+    // Adds echoes from .. to - 1 of the echo store, whose words (x, y,
+    // brightness per echo) start at index `store` of `words`, to `sums`
+    // {count, left, right, energy, height}. Each echo is placed by equal-power
+    // panning of its horizontal direction from the player; its level falls
+    // with distance, and its height is how far above the player it lies.
+    addEchoes: function(words, store, from, to, playerX, playerY, sums) {
+      var D = SonarSoundDesign;
       for (var i = from; i < to; i++) {
         var dx = words[store + 3 * i] - playerX, dy = words[store + 3 * i + 1] - playerY;
         var distance = Math.sqrt(dx * dx + dy * dy);
@@ -38,23 +39,48 @@ var LibrarySonarSoundDesign = {
         var across = distance > 0 ? dx / distance : 0, up = distance > 0 ? -dy / distance : 0; // y grows downward
         var angle = (across + 1) * Math.PI / 4;
         var e = level * level;
-        left += e * Math.cos(angle) * Math.cos(angle);
-        right += e * Math.sin(angle) * Math.sin(angle);
-        energy += e;
-        height += e * up;
+        sums.left += e * Math.cos(angle) * Math.cos(angle);
+        sums.right += e * Math.sin(angle) * Math.sin(angle);
+        sums.energy += e;
+        sums.height += e * up;
       }
-      voice.count = Math.max(0, to - from);
-      voice.delay = pingRadius * D.SECONDS_PER_RADIUS;
-      voice.left = Math.min(1, Math.sqrt(left));
-      voice.right = Math.min(1, Math.sqrt(right));
-      voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * (energy > 0 ? height / energy : 0));
+      sums.count += Math.max(0, to - from);
+      return sums;
+    },
+
+    clearSums: function(sums) {
+      sums.count = sums.left = sums.right = sums.energy = sums.height = 0;
+      return sums;
+    },
+
+    // The one voice of summed echoes, however many: its left and right gains
+    // carry their summed energy, up to full level, and its pitch their mean
+    // height. Fills and returns `voice`: {count, left, right, frequency}.
+    voiceOf: function(sums, voice) {
+      var D = SonarSoundDesign;
+      voice.count = sums.count;
+      voice.left = Math.min(1, Math.sqrt(sums.left));
+      voice.right = Math.min(1, Math.sqrt(sums.right));
+      voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * (sums.energy > 0 ? sums.height / sums.energy : 0));
       return voice;
+    },
+
+    // What the rings find at this radius is heard this long after the ping starts.
+    echoDelay: function(pingRadius) {
+      return pingRadius * SonarSoundDesign.SECONDS_PER_RADIUS;
     },
 
     // When a voice is heard: on the ping's clock, never in the past (a frame
     // drawn late is heard at once), and never on top of the voice before.
     voiceTime: function(pingStart, delay, now, lastVoice) {
       return Math.max(pingStart + delay, now, lastVoice + SonarSoundDesign.MIN_VOICE_GAP);
+    },
+
+    // Whether the voice gathering since `groupTime` is played now: at a frame
+    // with no new echo (`at` is -Infinity), at an echo due a group's length
+    // or more after it, and once it is due.
+    closesGroup: function(groupTime, at, now) {
+      return at === -Infinity || at >= groupTime + SonarSoundDesign.GROUP_SECONDS || now >= groupTime;
     },
 
     // The limiter's transfer curve at `points` points over inputs -1 to 1:

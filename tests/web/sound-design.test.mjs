@@ -21,8 +21,10 @@ function store(echoes) {
   echoes.forEach(([x, y], i) => { words[3 + 3 * i] = x; words[4 + 3 * i] = y; });
   return words;
 }
+const sumsOf = (echoes, from = 0, to = echoes.length, sums = design.clearSums({})) =>
+  design.addEchoes(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], sums);
 const voiceOf = (echoes, radius = 50, from = 0, to = echoes.length) =>
-  design.echoVoice(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], radius, {});
+  ({ ...design.voiceOf(sumsOf(echoes, from, to), {}), delay: design.echoDelay(radius) });
 const at = (dx, dy) => [PLAYER[0] + dx, PLAYER[1] + dy];
 const OCTAVE_UP = Math.SQRT2, OCTAVE_DOWN = Math.SQRT1_2; // half an octave either way of the middle
 
@@ -60,6 +62,13 @@ describe('one voice for a frame\'s new echoes', () => {
     near(voice.right, 1, 'right');
   });
 
+  test('the echoes of several frames gathered are the one voice of them all', () => {
+    const first = [at(-100, 0), at(0, -300)], second = [at(100, 0), at(0, 120), at(-40, 30)];
+    const gathered = design.voiceOf(sumsOf(second, 0, 3, sumsOf(first)), {});
+    const once = design.voiceOf(sumsOf([...first, ...second]), {});
+    for (const key of ['count', 'left', 'right', 'frequency']) near(gathered[key], once[key], key);
+  });
+
   test('farther is quieter, and gains fall as one over the distance past full level', () => {
     const levels = [150, 200, 400, 800].map((d) => voiceOf([at(-d, 0)]).left);
     assert.deepEqual(levels.map((l) => +l.toFixed(6)), [1, 0.75, 0.375, 0.1875]);
@@ -83,6 +92,19 @@ describe('when a voice is heard', () => {
   ];
   for (const [what, start, delay, now, last, expected] of CASES)
     test(what, () => near(design.voiceTime(start, delay, now, last), expected, 'time'));
+});
+
+describe('when the voice gathering is played', () => {
+  const G = design.GROUP_SECONDS;
+  const CASES = [
+    // [what, groupTime, at (the frame's new echoes due), now, played]
+    ['not while the frames\' echoes are due within its length, ahead of time', 10, 10 + G / 2, 9.9, false],
+    ['at an echo due its length or more after it', 10, 10 + G, 9.9, true],
+    ['at a frame with no new echo', 10, -Infinity, 9.9, true],
+    ['once it is due, whatever comes', 10, 10.001, 10, true],
+  ];
+  for (const [what, groupTime, due, now, played] of CASES)
+    test(what, () => assert.equal(design.closesGroup(groupTime, due, now), played));
 });
 
 describe('the limiter', () => {
