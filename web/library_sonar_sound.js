@@ -27,6 +27,7 @@ var LibrarySonarSound = {
     on: false,
     context: null,
     output: null, // every sound's way to the speakers: a gain, then the limiter
+    level: 0,     // the output gain's level, 0 or 1
     noise: null,  // a buffer of white noise for steps and bumps
     button: null,
     pingStart: -Infinity,
@@ -82,7 +83,7 @@ var LibrarySonarSound = {
       if (SonarSound.button) SonarSound.button.setAttribute('aria-pressed', SonarSound.on ? 'true' : 'false');
     },
 
-    // Makes or resumes the audio, inside a gesture's handler.
+    // Makes or resumes the audio, inside a gesture's handler, and lets it be heard.
     wake: function() {
       if (!SonarSound.on || document.hidden) return;
       var AudioContextType = window.AudioContext || window.webkitAudioContext;
@@ -90,9 +91,7 @@ var LibrarySonarSound = {
       var context = SonarSound.context;
       if (!context) return;
       if (context.state !== 'running') context.resume();
-      var gain = SonarSound.output.gain;
-      gain.cancelScheduledValues(context.currentTime);
-      gain.setTargetAtTime(1, context.currentTime, SonarSound.FADE_SECONDS / 3);
+      SonarSound.fadeTo(1);
     },
 
     build: function(context) {
@@ -111,11 +110,16 @@ var LibrarySonarSound = {
     },
 
     silence: function() {
-      var context = SonarSound.context;
-      if (!context) return;
-      var gain = SonarSound.output.gain;
-      gain.cancelScheduledValues(context.currentTime);
-      gain.setTargetAtTime(0, context.currentTime, SonarSound.FADE_SECONDS / 3);
+      if (SonarSound.context) SonarSound.fadeTo(0);
+    },
+
+    // The output's level, reached in a few milliseconds.
+    fadeTo: function(level) {
+      if (SonarSound.level === level) return;
+      var gain = SonarSound.output.gain, now = SonarSound.context.currentTime;
+      SonarSound.level = level;
+      gain.cancelScheduledValues(now);
+      gain.setTargetAtTime(level, now, SonarSound.FADE_SECONDS / 3);
     },
 
     // A hidden page keeps no audio running; shown again, it plays on.
