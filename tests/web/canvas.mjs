@@ -195,6 +195,15 @@ export async function openGame(page, url) {
   return waitForGame(page);
 }
 
+// Presses each key in turn, as named for the engine's page (engines.mjs).
+export async function press(page, keys) {
+  for (const key of keys) await page.press(key);
+}
+
+// Waits until n of the game's menus are open.
+export const waitForMenus = (page, n) =>
+  waitUntil(page, (k) => document.querySelectorAll('.glut-menu').length === k, n, `${n} open menus`, 10_000);
+
 // Where an element is on the page, in CSS pixels from the viewport's corner.
 export async function boxes(page, selector) {
   return page.evaluate((s) => [...document.querySelectorAll(s)].map((el) => {

@@ -5,8 +5,8 @@
 // idle step of a ping. One table of cases, run in the engine SONAR_BROWSER
 // names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
-import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, readCanvas, settled, sleep,
-         waitForCanvas, waitForFrameOf, waitForGame, waitUntil } from './canvas.mjs';
+import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, press, readCanvas, settled,
+         sleep, waitForCanvas, waitForFrameOf, waitForGame, waitForMenus, waitUntil } from './canvas.mjs';
 import { runCases } from './cases.mjs';
 import { desktop, route, sceneText } from './scenes.mjs';
 
@@ -25,17 +25,9 @@ let site;
 const SHIPPED = () => site.shipped();
 const TEST_PAGE = () => site.testPage();
 
-async function press(page, keys) {
-  for (const key of keys) await page.press(key);
-}
-
 const canvasBox = async (page) => (await boxes(page, '#canvas'))[0];
 const menus = (page) => boxes(page, '.glut-menu');
 const centre = (box) => [box.x + box.width / 2, box.y + box.height / 2];
-
-async function waitForMenus(page, n) {
-  await waitUntil(page, (k) => document.querySelectorAll('.glut-menu').length === k, n, `${n} open menus`, 10_000);
-}
 
 async function entryBox(page, label, menu = 0) {
   const entries = await page.evaluate(([text, m]) => {

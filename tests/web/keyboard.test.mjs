@@ -6,7 +6,7 @@
 // SONAR_BROWSER names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { openGame, waitUntil } from './canvas.mjs';
+import { openGame, press, waitForMenus, waitUntil } from './canvas.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 
@@ -28,10 +28,6 @@ let site;
 const SHIPPED = () => site.shipped();
 const TEST_PAGE = () => site.testPage();
 
-async function press(page, keys) {
-  for (const key of keys) await page.press(key);
-}
-
 // What has the focus, named as a person hears it: "canvas", a control's
 // name, a menu entry's label, or "nothing".
 const focused = (page) => page.evaluate(() => {
@@ -51,9 +47,6 @@ const openMenus = (page) => page.evaluate(() => [...document.querySelectorAll('.
       haspopup: e.getAttribute('aria-haspopup'), expanded: e.getAttribute('aria-expanded') })),
   };
 }));
-
-const waitForMenus = (page, n) =>
-  waitUntil(page, (k) => document.querySelectorAll('.glut-menu').length === k, n, `${n} open menus`, 10_000);
 
 const typed = (page) => page.evaluate(() => sonarTest.typed());
 const position = (page) => page.evaluate(() => [Module._gamePlayerX(), Module._gamePlayerY()]);

@@ -5,7 +5,7 @@
 // the engine SONAR_BROWSER names; Firefox and WebKit play into an audio
 // server of the tests' own with no sound card.
 import assert from 'node:assert/strict';
-import { boxes, differences, openGame, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
+import { boxes, differences, openGame, press, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
 import { runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';
@@ -21,10 +21,6 @@ async function openPage(page) {
   await page.evaluate(() => localStorage.removeItem('sonar-maze-sound'));
   await page.reload();
   await waitForGame(page);
-}
-
-async function press(page, keys) {
-  for (const key of keys) await page.press(key);
 }
 
 const soundPressed = (page) => page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed'));
