@@ -16,7 +16,9 @@ const CATEGORIES = ['performance', 'accessibility', 'best-practices', 'seo'];
 const server = await serve(site, 0);
 const chrome = await chromeLauncher.launch({
   chromePath: process.env.CHROME_PATH,
-  chromeFlags: ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  // Chromium's sandbox refuses to start as root, and only there is it given up.
+  chromeFlags: ['--headless=new', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+                '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 });
 try {
   const { lhr } = await lighthouse(`http://127.0.0.1:${server.address().port}/`,
