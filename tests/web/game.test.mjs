@@ -280,7 +280,8 @@ const CASES = [
         space();
         when(() => sonarTest.steps() >= from + 60, () => (times > 1 ? restart(times - 1, then) : then()));
       };
-      timePing((fresh) => restart(5, () => timePing((restarted) => done({ fresh, restarted }))));
+      // The page's first ping warms it up, and is not the one compared.
+      timePing(() => timePing((fresh) => restart(5, () => timePing((restarted) => done({ fresh, restarted })))));
     }));
     console.log(`a fresh ping ${seconds.fresh.toFixed(3)} s, after five restarts ${seconds.restarted.toFixed(3)} s`);
     // A second chain of turns would halve the time; five, sixth it. Load alone moves it far less.

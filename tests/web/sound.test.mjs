@@ -108,14 +108,21 @@ const CASES = [
     }]),
 
   ['walls above sound higher than walls below, by about an octave', async (page) => {
-    const heights = {};
+    // Half an octave either way of the middle pitch, 660 Hz, is where straight above and straight below sound.
+    const [HIGH, LOW] = [Math.round(660 * Math.SQRT2), Math.round(660 * Math.SQRT1_2)];
+    const heard = {};
     for (const side of ['above', 'below']) {
-      const { heard, onset } = await pingAt(page, places[side]);
-      heights[side] = await pitch(page, heard, onset, onset + 0.025, 300, 1050); // before the rings spread along the wall
+      const { heard: recording, onset } = await pingAt(page, places[side]);
+      const window = [recording.from + onset, recording.from + onset + 0.025]; // before the rings spread along the wall
+      heard[side] = await page.evaluate(([a, b, high, low]) => ({
+        pitch: sonarAudio.pitch(a, b, 300, 1050), high: sonarAudio.power(a, b, high), low: sonarAudio.power(a, b, low) }),
+      [...window, HIGH, LOW]);
     }
-    console.log(`the first echoes' pitch: above ${heights.above} Hz, below ${heights.below} Hz`);
-    assert.ok(heights.above > 1.5 * heights.below && heights.above < 2.5 * heights.below,
-      `the wall above sounds at ${heights.above} Hz, the wall below at ${heights.below} Hz: not about an octave apart`);
+    const { above, below } = heard;
+    console.log(`the first echoes' pitch: above ${above.pitch} Hz, below ${below.pitch} Hz; ` +
+                `power at ${HIGH} / ${LOW} Hz: above ${(above.high / above.low).toFixed(1)}, below ${(below.high / below.low).toFixed(2)}`);
+    assert.ok(above.high > 3 * above.low, `the wall above is heard at ${LOW} Hz as much as at ${HIGH} Hz: ${JSON.stringify(above)}`);
+    assert.ok(below.low > 3 * below.high, `the wall below is heard at ${HIGH} Hz as much as at ${LOW} Hz: ${JSON.stringify(below)}`);
   }],
 
   ['a free step is a short soft sound and no ping; a refused move is a low bump, then the ping', async (page) => {
