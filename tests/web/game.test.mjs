@@ -284,8 +284,9 @@ const CASES = [
       timePing(() => timePing((fresh) => restart(5, () => timePing((restarted) => done({ fresh, restarted })))));
     }));
     console.log(`a fresh ping ${seconds.fresh.toFixed(3)} s, after five restarts ${seconds.restarted.toFixed(3)} s`);
-    // A second chain of turns would halve the time; five, sixth it. Load alone moves it far less.
-    assert.ok(seconds.restarted > 0.5 * seconds.fresh && seconds.restarted < 2 * seconds.fresh,
+    // A second chain of turns would halve the time; five, sixth it. Load alone
+    // moves it less: up to 1.6 times slower was seen in WebKit beside the other tests.
+    assert.ok(seconds.restarted > 0.5 * seconds.fresh && seconds.restarted < 3 * seconds.fresh,
       `a ping started again five times runs its last 600 steps in ${seconds.restarted.toFixed(3)} s, a fresh one in ${seconds.fresh.toFixed(3)} s`);
   }],
 
