@@ -10,7 +10,9 @@ import { serveSite } from './serve-site.mjs';
 
 export const engineName = () => process.env.SONAR_BROWSER ?? 'chromium';
 
-export function runCases(cases, engineOptions = {}) {
+// retried(engine): whether a failing case gets one more try in that engine,
+// said in the output, beside the try a driver that stopped answering gets.
+export function runCases(cases, engineOptions = {}, retried = () => false) {
   let engine, site;
   const context = { shipped: () => site.url, testPage: () => `${site.url}test/` };
   before(async () => {
@@ -37,9 +39,14 @@ export function runCases(cases, engineOptions = {}) {
             return;
           } catch (error) {
             await page?.close().catch(() => {});
-            if (attempt > 1 || !engine.hung?.(error)) throw error;
-            console.log(`the driver stopped answering (${error.message}); one more try on a new driver`);
-            await engine.restart();
+            const hung = engine.hung?.(error);
+            if (attempt > 1 || !(hung || retried(engineName()))) throw error;
+            if (hung) {
+              console.log(`the driver stopped answering (${error.message}); one more try on a new driver`);
+              await engine.restart();
+            } else {
+              console.log(`one more try in ${engineName()}, after: ${error.message}`);
+            }
           }
         }
       });

@@ -259,4 +259,7 @@ const CASES = [
   }],
 ];
 
-sitePages = runCases(CASES, { audio: true });
+// WebKitGTK starved of the CPU beside the other tests stalls and skips its
+// audio (a ping's first echoes heard early, a bump not at all, in 2 of 10
+// runs): a failing case there gets one more try, said in the output.
+sitePages = runCases(CASES, { audio: true }, (engine) => engine === 'webkit');
