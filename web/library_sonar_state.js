@@ -5,7 +5,6 @@
 
 var LibrarySonarState = {
   $SonarState: {
-    ECHO_BYTES: 12, // a SonarPoint: x, y, brightness
     listeners: [],
     // One object, filled anew after each frame and handed to every listener.
     frame: {
