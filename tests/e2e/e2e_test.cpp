@@ -2,7 +2,7 @@
 // GoogleTest comes before Xlib, whose macros (None, Bool) would clash with it.
 #include <gtest/gtest.h>
 
-#include "outline_checks.h"
+#include "picture_checks.h"
 #include "support/maze_search.h"
 #include "support/maze_tables.h"
 #include "world/world.h"

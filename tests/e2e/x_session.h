@@ -1,7 +1,11 @@
 // Runs the real game in a private Xvfb and plays it through XTest: keys,
 // clicks, the pop-up menu, window resizes and close requests, with the
-// window's pixels read back by XGetImage.
+// window's pixels read back by XGetImage. Its parts: x_session.cpp the
+// processes, x_windows.cpp the windows and X's errors, x_input.cpp the input,
+// heap_probe_reader.cpp the heap probe.
 #pragma once
+
+#include "image.h"
 
 #include <X11/Xlib.h>
 
@@ -13,32 +17,11 @@
 #include <string>
 #include <vector>
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Rgb& o) const { return !(*this == o); }
-};
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool operator==(const Image& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
-    int count(const std::function<bool(Rgb)>& match) const;
-    void writePng(const std::string& path) const;
-    void writePpm(const std::string& path) const;
-};
-
-constexpr Rgb BLACK{0, 0, 0};
-constexpr Rgb WHITE{255, 255, 255};
-constexpr Rgb GREEN{0, 255, 0};
-constexpr Rgb RING_BLUE{0, 0, 191};
-
 class GameSession {
 public:
     // The test build with its sanitizers, the release build that ships, or
     // the test build that can hold the game after a number of idle steps
-    // (tests/e2e/step_hold.cpp).
+    // (tests/hooks/step_hold.cpp).
     enum Build { SANITIZED, RELEASE, STEPPED };
     // Starts Xvfb and the game, and waits for the first frame; with
     // probeHeap, a preloaded probe publishes the game's live heap bytes.
@@ -84,6 +67,7 @@ private:
     void stop();
     void movePointer(int rootX, int rootY);
     void openHeapProbe();
+    void closeHeapProbe();
     std::vector<XWindowAttributes> viewableMenus() const;
 
     pid_t server_ = -1;
@@ -95,6 +79,3 @@ private:
     std::string heapProbePath_;
     const std::int64_t* heapBytes_ = nullptr;
 };
-
-// Player's colour only inside the triangle's box around the view centre.
-bool isPlayerPixel(int x, int y);

@@ -1,5 +1,5 @@
 // The desktop's scenes that the pages are compared with, as
-// tests/e2e/desktop_scenes.cpp writes them into SONAR_DESKTOP_SCENES.
+// tests/tools/desktop_scenes.cpp writes them into SONAR_DESKTOP_SCENES.
 import { readFileSync } from 'node:fs';
 import { readPpm } from './canvas.mjs';
 

@@ -1,5 +1,5 @@
 // The page's sound, judged from what reaches the speakers: the test page's
-// tap (web/audio-tap.js) records the output of every audio context the page
+// tap (tests/hooks/audio-tap.js) records the output of every audio context the page
 // makes. Each place is found by the game's own movement rule
 // (sound-places.json, from the desktop's scenes). One table of cases, run in
 // the engine SONAR_BROWSER names; Firefox and WebKit play into an audio

@@ -10,7 +10,7 @@
 //   for the browser's tests, which play each the same way.
 // It also writes where the page's sound is judged (sound-places.json), found
 // by the same movement rule.
-#include "outline_checks.h"
+#include "picture_checks.h"
 #include "support/maze_search.h"
 #include "support/maze_tables.h"
 #include "x_session.h"

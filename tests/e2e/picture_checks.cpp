@@ -1,7 +1,12 @@
-#include "outline_checks.h"
+#include "picture_checks.h"
 
 #include "support/maze_tables.h"
 #include "world/world.h"
+
+bool isPlayerPixel(int x, int y)
+{
+    return 311 <= x && x <= 329 && 231 <= y && y <= 249;
+}
 
 bool whiteNear(const Image& img, int x, int y)
 {

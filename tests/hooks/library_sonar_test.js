@@ -1,5 +1,5 @@
 // The test page's hooks, never in the shipped page: the same holds and frame
-// log as the desktop's test build (tests/e2e/step_hold.cpp), so a test can
+// log as the desktop's test build (tests/hooks/step_hold.cpp), so a test can
 // stop both after the same idle step and compare their frames and echoes.
 // window.sonarTest.hold([1, 100]) stops the idle steps once step 1's frame
 // is drawn, until release(); keys, menus and frames go on meanwhile.
