@@ -4,7 +4,7 @@
 // Also prints what the shipped page weighs, gzipped, its icons aside.
 import { execFileSync } from 'node:child_process';
 import { chromium } from '../tests/web/node_modules/playwright/index.mjs';
-import { chromiumLaunchOptions } from '../tests/web/chromium.mjs';
+import { chromiumLaunchOptions } from '../tests/web/engines/chromium.mjs';
 import { PAGE_FILES, gzippedWeights } from '../tests/web/serve-site.mjs';
 import { serve } from '../web/serve.mjs';
 

@@ -5,8 +5,10 @@
 // idle step of a ping. One table of cases, run in the engine SONAR_BROWSER
 // names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
-import { assertSameFrame, assertSamePixels, boxes, count, decodePng, differences, openGame, pixel, press, readCanvas, settled,
-         sleep, waitForCanvas, waitForFrameOf, waitForGame, waitForMenus, waitUntil } from './canvas.mjs';
+import { readCanvas, settled, waitForCanvas } from './canvas.mjs';
+import { boxes, heldPing, holdPing, openGame, press, waitForGame, waitForMenus } from './game-page.mjs';
+import { assertSameFrame, assertSamePixels, count, decodePng, differences, pixel } from './pictures.mjs';
+import { sleep, waitForFrameOf, waitUntil } from './waits.mjs';
 import { runCases } from './cases.mjs';
 import { desktop, route, sceneText } from './scenes.mjs';
 
@@ -88,21 +90,6 @@ function outlineSeen(image, player) {
   return { inView, white };
 }
 
-
-// A ping lasts under a second, less than a few reads of the canvas: cases
-// that look at one in flight play the test page and hold it k steps on from
-// now. holdPing returns the steps; heldPing waits for one and reads the canvas.
-const holdPing = (page, ...ks) => page.evaluate((list) => {
-  const at = list.map((n) => sonarTest.steps() + n);
-  sonarTest.hold(at);
-  return at;
-}, ks);
-async function heldPing(page, step) {
-  await waitUntil(page, (line) => sonarTest.log().includes(line) && sonarTest.quiet(), `held ${step}`, `the ping at step ${step}`);
-  const image = await readCanvas(page);
-  await page.evaluate(() => sonarTest.release());
-  return image;
-}
 
 // Plays one scene of motion.json as the desktop played it: held after each
 // listed step, its keys typed one frame at a time, the canvas compared there,

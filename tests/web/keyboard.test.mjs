@@ -6,7 +6,8 @@
 // SONAR_BROWSER names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { openGame, press, waitForMenus, waitUntil } from './canvas.mjs';
+import { openGame, press, waitForMenus } from './game-page.mjs';
+import { waitUntil } from './waits.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 

@@ -6,9 +6,12 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { chromium } from './node_modules/playwright/index.mjs';
-import { assertSameFrame, assertSamePixels, boxes, readCanvas, settled, sleep, waitForFrameOf, waitForGame, waitUntil } from './canvas.mjs';
-import { chromiumLaunchOptions } from './chromium.mjs';
-import { consoleRecorder } from './engines.mjs';
+import { readCanvas, settled } from './canvas.mjs';
+import { boxes, holdPing, waitForGame, waitForHeld } from './game-page.mjs';
+import { assertSameFrame, assertSamePixels } from './pictures.mjs';
+import { sleep, waitForFrameOf, waitUntil } from './waits.mjs';
+import { chromiumLaunchOptions } from './engines/chromium.mjs';
+import { consoleRecorder } from './engines/console.mjs';
 import { desktop, route } from './scenes.mjs';
 import { gzippedWeights, serveSite } from './serve-site.mjs';
 
@@ -47,13 +50,22 @@ const frames = (page) => page.evaluate(() => sonarTest.frames());
 const tap = (page, label) =>
   waitForFrameOf(page, () => page.getByRole('button', { name: label, exact: true }).tap(), `the frame of "${label}"`);
 
-// A finger held on a point for ms, through the browser's own touch input.
-async function longPress(page, x, y, ms) {
+// A finger put down on a point through the browser's own touch input;
+// returns the lifting of it.
+async function touchDown(page, x, y) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  return async () => {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await cdp.detach();
+  };
+}
+
+// A finger held on a point for ms.
+async function longPress(page, x, y, ms) {
+  const lift = await touchDown(page, x, y);
   await sleep(ms);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await cdp.detach();
+  await lift();
 }
 
 async function tapMenuEntry(page, label) {
@@ -112,9 +124,9 @@ for (const device of DEVICES) {
       for (let i = 0; i < 3; i++) await tap(page, 'Walk right');
       assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right');
       // Where the walls are shows only in a ping: held half-way, as the desktop was.
-      const step = await page.evaluate(() => { const at = sonarTest.steps() + 300; sonarTest.hold([at]); return at; });
+      const [step] = await holdPing(page, 300);
       await tap(page, 'Ping');
-      await waitUntil(page, (line) => sonarTest.log().includes(line) && sonarTest.quiet(), `held ${step}`, 'the ping half-way');
+      await waitForHeld(page, step, 'the ping half-way');
       assertSameFrame(await readCanvas(page), desktop('motion-right3-300'), 'three steps right, the ping half-way');
       await page.evaluate(() => sonarTest.release());
       await waitUntil(page, () => !sonarTest.running() && sonarTest.quiet(), null, 'the ping\'s end');
@@ -163,13 +175,12 @@ test('a button held down repeats as a held key: once, then after a delay steadil
   const b = await page.getByRole('button', { name: 'Walk down' }).boundingBox();
   const before = await frames(page);
   const counts = [];
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: b.x + b.width / 2, y: b.y + b.height / 2 }] });
+  const lift = await touchDown(page, b.x + b.width / 2, b.y + b.height / 2);
   await sleep(400);
   counts.push(await frames(page) - before); // before the delay: the press alone
   await sleep(1100);
   counts.push(await frames(page) - before);
-  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await lift();
   await sleep(300);
   const released = await frames(page);
   await sleep(300);

@@ -1,7 +1,7 @@
 // The desktop's scenes that the pages are compared with, as
 // tests/tools/desktop_scenes.cpp writes them into SONAR_DESKTOP_SCENES.
 import { readFileSync } from 'node:fs';
-import { readPpm } from './canvas.mjs';
+import { readPpm } from './pictures.mjs';
 
 const folder = process.env.SONAR_DESKTOP_SCENES;
 if (!folder) throw new Error('SONAR_DESKTOP_SCENES names no folder of desktop scenes');

@@ -2,7 +2,7 @@
 // through a ping from maze 1's start; the canvas alone, and a phone's whole
 // screen held upright. node tests/web/screenshot.mjs SITE-FOLDER CANVAS.png PHONE.png
 import { writeFileSync } from 'node:fs';
-import { openGame, waitUntil } from './canvas.mjs';
+import { holdPing, openGame, waitForHeld } from './game-page.mjs';
 import { openEngine } from './engines.mjs';
 import { serveSite } from './serve-site.mjs';
 
@@ -12,22 +12,21 @@ const engine = await openEngine('chromium');
 try {
   const page = await engine.newPage();
   await openGame(page, `${site.url}test/`);
-  await page.evaluate(() => sonarTest.hold([300]));
+  const [step] = await holdPing(page, 300);
   await page.press(' ');
-  await waitUntil(page, () => sonarTest.log().includes('held 300') && sonarTest.quiet(), null, 'the ping at step 300');
+  await waitForHeld(page, step);
   writeFileSync(output, await page.screenshot('#canvas'));
   await page.close();
   if (phoneOutput) {
     const { chromium } = await import('./node_modules/playwright/index.mjs');
-    const { chromiumLaunchOptions } = await import('./chromium.mjs');
+    const { chromiumLaunchOptions } = await import('./engines/chromium.mjs');
     const browser = await chromium.launch(chromiumLaunchOptions);
     const phone = await (await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                                      isMobile: true, hasTouch: true })).newPage();
-    await phone.goto(`${site.url}test/`);
-    await phone.waitForFunction(() => window.Module && Module.ctx);
-    await phone.evaluate(() => sonarTest.hold([300]));
+    await openGame(phone, `${site.url}test/`);
+    const [step] = await holdPing(phone, 300);
     await phone.getByRole('button', { name: 'Ping' }).tap();
-    await phone.waitForFunction(() => sonarTest.log().includes('held 300') && sonarTest.quiet());
+    await waitForHeld(phone, step);
     await phone.screenshot({ path: phoneOutput });
     await browser.close();
   }

@@ -5,7 +5,10 @@
 // the engine SONAR_BROWSER names; Firefox and WebKit play into an audio
 // server of the tests' own with no sound card.
 import assert from 'node:assert/strict';
-import { boxes, differences, openGame, press, settled, sleep, waitForGame, waitUntil } from './canvas.mjs';
+import { settled } from './canvas.mjs';
+import { boxes, openGame, press, waitForGame } from './game-page.mjs';
+import { differences } from './pictures.mjs';
+import { sleep, waitUntil } from './waits.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';

@@ -1,0 +1,84 @@
+// WebKitGTK's MiniBrowser through Debian's WebKitWebDriver, spoken to in
+// plain W3C WebDriver, under the engine's Xvfb.
+import { VIEWPORT } from './page-api.mjs';
+import { sessionPage, startDriver } from './webdriver.mjs';
+
+// GDK_SCALE in env sets the device pixel ratio of the MiniBrowsers it starts.
+const startWebKitDriver = (env) =>
+  startDriver('WebKitWebDriver', process.env.SONAR_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver', env);
+
+const miniBrowser = process.env.SONAR_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+// A MiniBrowser starts in 3 to 5 s on a loaded machine; one that has not in
+// a minute never will.
+const newSession = (driver, webgl) => driver.call('POST', '/session', { capabilities: { alwaysMatch: {
+  'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } },
+  60_000);
+
+// A driver call that got no answer in its time.
+const hung = (error) => /^WebKitWebDriver .*(timeout|aborted)/i.test(error.message);
+
+// Under load a MiniBrowser has been seen never to start: a new driver starts
+// another, twice at the most. Returns the driver that started it, and the session.
+async function startSession(driver, env, webgl) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return { driver, ...await newSession(driver, webgl) };
+    } catch (error) {
+      if (attempt === 3 || !hung(error)) throw error;
+      console.log(`MiniBrowser did not start (${error.message}); try ${attempt + 1} on a new driver`);
+      await driver.close();
+      driver = await startWebKitDriver(env);
+    }
+  }
+}
+
+// The window's rectangle includes the browser's own bars: size it until the
+// page gets the viewport asked for.
+async function fitViewport(call, session, viewport) {
+  for (let tries = 0; tries < 3; tries++) {
+    const inner = await call('POST', `${session}/execute/sync`,
+                             { script: 'return {width: innerWidth, height: innerHeight}', args: [] });
+    if (inner.width === viewport.width && inner.height === viewport.height) return;
+    const outer = await call('GET', `${session}/window/rect`);
+    await call('POST', `${session}/window/rect`, { width: outer.width + viewport.width - inner.width,
+                                                   height: outer.height + viewport.height - inner.height });
+  }
+}
+
+export async function openWebKit(baseEnv) {
+  const first = await startSession(await startWebKitDriver(baseEnv), baseEnv, true);
+  let main = first.driver;
+  const version = first.capabilities.browserVersion;
+  await main.call('DELETE', `/session/${first.sessionId}`);
+  return {
+    name: 'webkit',
+    version: `WebKitGTK ${version} (MiniBrowser)`,
+    async newPage(options = {}) {
+      // One session at a time per driver: each page is a session of its own,
+      // and a ratio other than 1 gets a driver of its own.
+      const scale = options.deviceScaleFactor ?? 1;
+      const env = scale === 1 ? baseEnv : { ...baseEnv, GDK_SCALE: String(scale) };
+      const { driver, sessionId } = await startSession(scale === 1 ? main : await startWebKitDriver(env), env,
+                                                       options.webgl !== false);
+      if (scale === 1) main = driver;
+      const call = driver.call;
+      const session = `/session/${sessionId}`;
+      await fitViewport(call, session, options.viewport ?? VIEWPORT);
+      return sessionPage(call, sessionId, {
+        // The driver reports no console; the test page keeps what reached it.
+        problems: async () => (await call('POST', `${session}/execute/sync`,
+                                          { script: 'return window.sonarConsole || []', args: [] })),
+        close: async () => { await call('DELETE', session); if (driver !== main) await driver.close(); },
+      });
+    },
+    close: () => main.close(),
+    // Under load the driver has been seen to stop answering mid-case (a call
+    // past its two minutes): such a case gets one more try, on a new driver.
+    hung,
+    async restart() {
+      await main.close();
+      main = await startWebKitDriver(baseEnv);
+    },
+  };
+}

@@ -1,0 +1,17 @@
+// An X server of an engine's own, for the browsers that need a display.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+
+// Xvfb picks a free display number itself and reports it on fd 3.
+export async function startXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2048x1536x24', '-nolisten', 'tcp'],
+                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let number = '';
+  for await (const chunk of server.stdio[3]) {
+    number += chunk.toString();
+    if (number.includes('\n')) break;
+  }
+  if (!/^\d+\n/.test(number)) throw new Error('Xvfb did not start (is the xvfb package installed?)');
+  process.env.DISPLAY = `:${number.trim()}`;
+  return { close: async () => { server.kill(); await once(server, 'exit'); } };
+}
