@@ -2,13 +2,16 @@
 // never take the game out of the states it may be in.
 #include "support/event_stream.h"
 #include "support/maze_search.h"
+#include "support/maze_tables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,34 @@ std::vector<std::uint8_t> shrink(std::vector<std::uint8_t> bytes)
     return bytes;
 }
 
+bool sameEvent(const Event& a, const Event& b)
+{
+    return a.kind == b.kind && a.a == b.a && a.b == b.b;
+}
+
+// The streams written here by hand, and the fuzzer's corpus, mean what they
+// say only if the two directions agree.
+TEST(EventBytes, EveryPairOfBytesEncodesBackToTheEventItDecodesTo)
+{
+    for (int kind = 0; kind < 256; ++kind)
+        for (int value = 0; value < 256; ++value) {
+            const Event e = decodeEvent(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(value));
+            const std::array<std::uint8_t, 2> bytes = encodeEvent(e);
+            const Event back = decodeEvent(bytes[0], bytes[1]);
+            ASSERT_TRUE(sameEvent(back, e)) << "bytes " << kind << ", " << value << " decode to " << describe(e)
+                                            << ", which encodes to " << int(bytes[0]) << ", " << int(bytes[1])
+                                            << ": " << describe(back);
+        }
+}
+
+TEST(EventBytes, AnEventNoBytesDecodeToIsRefused)
+{
+    const Event refused[] = {{Event::MENU, 7, 0}, {Event::ROOT_MENU, 6, 0}, {Event::RESHAPE, 800, 600},
+                             {Event::KEY, 256, 0}, {Event::KEY, -1, 0}};
+    for (const Event& e : refused)
+        EXPECT_THROW(encodeEvent(e), std::invalid_argument) << describe(e);
+}
+
 TEST(RandomEvents, EveryEventLeavesTheGameSound)
 {
     const unsigned long seed = envOr("SONAR_SEED", 20261216);
@@ -59,10 +90,15 @@ TEST(RandomEvents, EveryEventLeavesTheGameSound)
     // Random walks seldom get far, so now and then a maze is chosen and walked
     // to its goal; the events that follow start from there.
     std::vector<std::uint8_t> toGoal[2];
+    const auto add = [](std::vector<std::uint8_t>& bytes, const Event& e) {
+        const std::array<std::uint8_t, 2> pair = encodeEvent(e);
+        bytes.insert(bytes.end(), pair.begin(), pair.end());
+    };
+    const std::array<std::uint8_t, 2> idle = encodeEvent(Event{Event::IDLE, 0, 0});
     for (int maze = 0; maze < 2; ++maze) {
-        toGoal[maze] = {200, static_cast<std::uint8_t>(maze)}; // the map menu's "Map 1" or "Map 2"
+        add(toGoal[maze], Event{Event::MENU, MAZE_TABLES[maze].menuValue, 0});
         for (char c : searchMaze(maze + 1).routeToGoal)
-            toGoal[maze].insert(toGoal[maze].end(), {0, static_cast<std::uint8_t>(std::string("wasd").find(c))});
+            add(toGoal[maze], Event{Event::KEY, c, 0});
     }
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
     std::vector<std::uint8_t> bytes;
@@ -73,8 +109,7 @@ TEST(RandomEvents, EveryEventLeavesTheGameSound)
             bytes.insert(bytes.end(), walk.begin(), walk.begin() + std::min(walk.size(), events * 2 - bytes.size()));
         } else if (random() % 100 < 3) { // now and then a long quiet spell, so pings grow large and end
             for (unsigned run = 50 + random() % 650; run > 0 && bytes.size() < events * 2; --run) {
-                bytes.push_back(128);
-                bytes.push_back(0);
+                bytes.insert(bytes.end(), idle.begin(), idle.end());
             }
         } else {
             bytes.push_back(static_cast<std::uint8_t>(random()));

@@ -11,13 +11,36 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <stdexcept>
 #include <sstream>
 #include <utility>
 
 namespace {
 
+// The bytes' ranges of each kind of event, and the values they choose from.
+constexpr std::uint8_t FAVOURITE_KEYS = 0, ANY_KEY = 64, IDLE_STEP = 128, MENU_CHOICE = 200, RESHAPE_TO = 215,
+                       REDISPLAY = 225;
+const char FAVOURITES[] = "wasdWASD ";
 const int MENU_VALUES[] = {1, 2, 0, 3, -1, INT_MAX};
 const int SIZES[][2] = {{0, 0}, {1, 1}, {300, 200}, {4096, 4096}, {640, 480}};
+
+// Where a value is in its table, or -1.
+int menuIndex(int value)
+{
+    for (int i = 0; i < static_cast<int>(std::size(MENU_VALUES)); ++i)
+        if (MENU_VALUES[i] == value)
+            return i;
+    return -1;
+}
+
+int sizeIndex(int width, int height)
+{
+    for (int i = 0; i < static_cast<int>(std::size(SIZES)); ++i)
+        if (SIZES[i][0] == width && SIZES[i][1] == height)
+            return i;
+    return -1;
+}
 
 int mod20(int v)
 {
@@ -68,21 +91,40 @@ std::string describe(const Event& e)
 
 Event decodeEvent(std::uint8_t kind, std::uint8_t value)
 {
-    if (kind < 64) {
-        static const char favourites[] = "wasdWASD ";
-        return Event{Event::KEY, favourites[value % 9], 0};
-    }
-    if (kind < 128)
+    if (kind < ANY_KEY)
+        return Event{Event::KEY, FAVOURITES[value % 9], 0};
+    if (kind < IDLE_STEP)
         return Event{Event::KEY, value, 0};
-    if (kind < 200)
+    if (kind < MENU_CHOICE)
         return Event{Event::IDLE, 0, 0};
-    if (kind < 215)
+    if (kind < RESHAPE_TO)
         return value % 8 == 7 ? Event{Event::ROOT_MENU, value, 0} : Event{Event::MENU, MENU_VALUES[value % 6], 0};
-    if (kind < 225) {
+    if (kind < REDISPLAY) {
         const int* size = SIZES[value % 5];
         return Event{Event::RESHAPE, size[0], size[1]};
     }
     return Event{Event::DISPLAY, 0, 0};
+}
+
+std::array<std::uint8_t, 2> encodeEvent(const Event& e)
+{
+    const auto byte = [&](std::uint8_t kind, int value) {
+        if (value < 0 || value > 255)
+            throw std::invalid_argument("no bytes decode to " + describe(e));
+        return std::array<std::uint8_t, 2>{kind, static_cast<std::uint8_t>(value)};
+    };
+    switch (e.kind) {
+    case Event::KEY: {
+        const char* favourite = e.a > 0 && e.a < 256 ? std::strchr(FAVOURITES, e.a) : nullptr;
+        return favourite ? byte(FAVOURITE_KEYS, static_cast<int>(favourite - FAVOURITES)) : byte(ANY_KEY, e.a);
+    }
+    case Event::IDLE: return byte(IDLE_STEP, 0);
+    case Event::MENU: return byte(MENU_CHOICE, menuIndex(e.a));
+    case Event::ROOT_MENU: return byte(MENU_CHOICE, e.a % 8 == 7 ? e.a : -1);
+    case Event::RESHAPE: return byte(RESHAPE_TO, sizeIndex(e.a, e.b));
+    case Event::DISPLAY: return byte(REDISPLAY, 0);
+    }
+    return byte(REDISPLAY, -1);
 }
 
 EventPlayer::EventPlayer()
@@ -95,6 +137,8 @@ EventPlayer::EventPlayer()
     fake::deliverReshape(640, 480); // GLUT reshapes before the first display
     fake::deliverDisplay();
     redisplaysServed_ = fake::glut.redisplayRequests;
+    startX_ = playerX;
+    startY_ = playerY;
 }
 
 void EventPlayer::play(const Event& e)
@@ -110,10 +154,11 @@ void EventPlayer::play(const Event& e)
         break;
     case Event::MENU:
         fake::glut.menus[0].callback(e.a);
-        if (e.a == 1 || e.a == 2) {
-            startX_ = e.a == 1 ? 150 : 300;
-            startY_ = e.a == 1 ? 150 : 900;
-        }
+        for (const MazeTable& maze : MAZE_TABLES)
+            if (e.a == maze.menuValue) {
+                startX_ = maze.startX;
+                startY_ = maze.startY;
+            }
         break;
     case Event::ROOT_MENU: fake::glut.menus[1].callback(e.a); break;
     case Event::RESHAPE: fake::deliverReshape(e.a, e.b); break;

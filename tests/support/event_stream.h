@@ -5,6 +5,7 @@
 
 #include "world/world.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,9 @@ std::string describe(const Event& e);
 // Two bytes make one event. Half the keys are W, A, S, D in either case or
 // the space bar; the other half may be any character code, 0 to 255.
 Event decodeEvent(std::uint8_t kind, std::uint8_t value);
+// The two bytes that decode to the event; throws std::invalid_argument for
+// an event no bytes decode to (a map menu value or a size outside the tables).
+std::array<std::uint8_t, 2> encodeEvent(const Event& e);
 
 class EventPlayer {
 public:
@@ -45,7 +49,7 @@ private:
     void check(const Event& e, const Before& before, bool framed);
     void checkEchoes(const Event& e, const Before& before, std::ostream& broke);
 
-    int startX_ = 150, startY_ = 150; // start of the maze selected last
+    int startX_, startY_; // start of the maze selected last
     int redisplaysServed_ = 0;
     // What each stored echo must be: its brightness, found from the radius it
     // was recorded at and the fade steps since, and the maze it lies in.

@@ -6,20 +6,38 @@
 #include <algorithm>
 #include <cstring>
 
+// Every program-wide variable of the game's state.
+#define GAME_STATE(X) X(winWidth) X(winHeight) X(playerX) X(playerY) X(numObj) X(points) X(end) X(map) X(win) \
+    X(pingRadius) X(SP) X(numSp)
+
+namespace {
+
+struct GameState {
+#define FIELD(name) decltype(::name) name;
+    GAME_STATE(FIELD)
+#undef FIELD
+};
+
+GameState currentState()
+{
+    GameState state;
+#define SAVE(name) std::memcpy(&state.name, &::name, sizeof state.name);
+    GAME_STATE(SAVE)
+#undef SAVE
+    return state;
+}
+
+// The game's variables are constant-initialised, so they hold the game's own
+// starting values before any code runs, this copy's included.
+const GameState START = currentState();
+
+} // namespace
+
 void resetGame()
 {
-    winWidth = 640;
-    winHeight = 480;
-    playerX = 150;
-    playerY = 150;
-    numObj = 30;
-    std::memset(points, 0, sizeof points);
-    std::memset(end, 0, sizeof end);
-    map = 0;
-    win = 0;
-    pingRadius = 0.0f;
-    std::memset(SP, 0, sizeof SP);
-    numSp = 0;
+#define RESTORE(name) std::memcpy(&::name, &START.name, sizeof ::name);
+    GAME_STATE(RESTORE)
+#undef RESTORE
     fake::reset();
 }
 
