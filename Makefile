@@ -29,6 +29,7 @@ package: deps-package
 # The test build also builds the release and web builds of this tree, which
 # the tests of the shipped binary and of the browser judge.
 test: deps-test
+	scripts/test-check-versions
 	cmake --preset test
 	cmake --build --preset test --parallel
 	$(MAKE) --no-print-directory fuzz-smoke lint
