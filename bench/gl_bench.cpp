@@ -15,9 +15,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -40,7 +40,7 @@ std::vector<Call> loadCalls(const char* path)
         float a = 0, b = 0, c = 0;
         words >> fn >> a >> b >> c;
         static const std::pair<const char*, Op> ops[] = {
-            {"glClear", CLEAR}, {"glPointSize", POINT_SIZE}, {"glColor3f", COLOR}, {"glBegin", BEGIN},
+            {"glClear", CLEAR}, {"glPointSize", POINT_SIZE}, {"glColor3f", COLOR},     {"glBegin", BEGIN},
             {"glEnd", END},     {"glVertex2i", VERTEX_I},    {"glVertex2f", VERTEX_F}, {"glFlush", FLUSH}};
         for (const auto& [name, op] : ops)
             if (fn == name)

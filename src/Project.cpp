@@ -13,8 +13,14 @@ static const char MAP_MENU_LABEL[] = " Map (resets if current map is selected) "
 constexpr int PLAYER_HALF_SIZE = 9;
 constexpr float ECHO_DOT_SIZE = 5.0f;
 
-static int screenX(int worldX) { return worldX - playerX + VIEW_CENTRE_X; }
-static int screenY(int worldY) { return worldY - playerY + VIEW_CENTRE_Y; }
+static int screenX(int worldX)
+{
+    return worldX - playerX + VIEW_CENTRE_X;
+}
+static int screenY(int worldY)
+{
+    return worldY - playerY + VIEW_CENTRE_Y;
+}
 
 void init()
 {

@@ -19,8 +19,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
                                                          void (*onFree)(const volatile void*));
 
 namespace {
-void countMalloc(const volatile void*, size_t) { ++allocations; }
-void ignoreFree(const volatile void*) {}
+void countMalloc(const volatile void*, size_t)
+{
+    ++allocations;
+}
+void ignoreFree(const volatile void*)
+{
+}
 const bool hooked = __sanitizer_install_malloc_and_free_hooks(countMalloc, ignoreFree) != 0;
 } // namespace
 #else
@@ -32,8 +37,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 namespace {
 const bool hooked = true;
 } // namespace

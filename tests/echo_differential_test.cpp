@@ -29,7 +29,8 @@ void scanEveryWall(float sx, float sy)
                          : a[0] == b[0] ? wx == a[0] && within(wy, a[1], b[1])
                                         : false;
         if (hit && referenceCount < MAX_ECHOES)
-            referenceStore[referenceCount++] = SonarPoint{static_cast<int>(wx), static_cast<int>(wy), pingRadius / 150.0f};
+            referenceStore[referenceCount++] =
+                SonarPoint{static_cast<int>(wx), static_cast<int>(wy), pingRadius / 150.0f};
     }
 }
 
@@ -96,8 +97,18 @@ TEST_F(GameTest, IndexedDetectionMatchesThePlainScanOnOddOutlines)
     fake::recording = false;
     fake::vertexHook = scanEveryWall;
     // zero-length, slanted, doubled and reversed walls, and walls on negative lines
-    loadOutline({{140, 150}, {140, 150}, {160, 170}, {160, 130}, {160, 130}, {100, 130}, {160, 130},
-                 {160, 90}, {-20, 90}, {-20, -40}, {300, -40}, {140, 150}});
+    loadOutline({{140, 150},
+                 {140, 150},
+                 {160, 170},
+                 {160, 130},
+                 {160, 130},
+                 {100, 130},
+                 {160, 130},
+                 {160, 90},
+                 {-20, 90},
+                 {-20, -40},
+                 {300, -40},
+                 {140, 150}});
     for (Position at : {Position{150, 150}, Position{0, 0}, Position{-100, 50}}) {
         EXPECT_GT(compareOverAPing(at, true), 0);
         compareOverAPing(at, false);
@@ -112,8 +123,18 @@ TEST_F(GameTest, AStepOnItsOwnAnswersFromTheOutlineLoadedNow)
     fake::vertexHook = scanEveryWall;
     const std::vector<std::vector<std::pair<int, int>>> outlines = {
         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}},
-        {{140, 150}, {140, 150}, {160, 170}, {160, 130}, {160, 130}, {100, 130}, {160, 130},
-         {160, 90}, {-20, 90}, {-20, -40}, {300, -40}, {140, 150}},
+        {{140, 150},
+         {140, 150},
+         {160, 170},
+         {160, 130},
+         {160, 130},
+         {100, 130},
+         {160, 130},
+         {160, 90},
+         {-20, 90},
+         {-20, -40},
+         {300, -40},
+         {140, 150}},
         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}}, // back to an outline seen before
         {{-5000000, 150}, {-5000000, 151}, {5000000, 151}, {5000000, 150}, {-5000000, 150}}, // too wide for the table
     };

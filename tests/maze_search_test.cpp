@@ -64,13 +64,17 @@ TEST_P(MazeSearchTest, NoReachablePlaceIsOnAWallOrOutside)
 
 INSTANTIATE_TEST_SUITE_P(
     Mazes, MazeSearchTest,
-    ::testing::Values(
-        GoalFacts{"maze1", 1, 207,
-                  {{20, 10}, {20, 30}, {20, 50}, {40, 10}, {40, 30}, {40, 50}},
-                  {{0, 10}, {0, 30}, {0, 50}, {60, 10}, {60, 30}, {60, 50}}},
-        GoalFacts{"maze2", 2, 262,
-                  {{10, 10}, {10, 30}, {10, 50}, {30, 10}, {30, 30}, {30, 50}, {50, 10}, {50, 30}, {50, 50}},
-                  {}}),
+    ::testing::Values(GoalFacts{"maze1",
+                                1,
+                                207,
+                                {{20, 10}, {20, 30}, {20, 50}, {40, 10}, {40, 30}, {40, 50}},
+                                {{0, 10}, {0, 30}, {0, 50}, {60, 10}, {60, 30}, {60, 50}}},
+                      GoalFacts{
+                          "maze2",
+                          2,
+                          262,
+                          {{10, 10}, {10, 30}, {10, 50}, {30, 10}, {30, 30}, {30, 50}, {50, 10}, {50, 30}, {50, 50}},
+                          {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

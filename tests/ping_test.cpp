@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     Brightness, FadeTest,
     ::testing::Values(FadeCase{"full", 1.0f, 501, -0.0019943f, -0.0019941f},
                       FadeCase{"found at radius 30", 30.0f / 150.0f, 100, -0.00000006f, -0.00000004f},
-                      FadeCase{"zero", 0.0f, 1, static_cast<float>(-ECHO_FADE_STEP), static_cast<float>(-ECHO_FADE_STEP)},
+                      FadeCase{"zero", 0.0f, 1, static_cast<float>(-ECHO_FADE_STEP),
+                               static_cast<float>(-ECHO_FADE_STEP)},
                       FadeCase{"negative", -0.0005f, 0, -0.0005f, -0.0005f},
                       FadeCase{"above one", 1.5f, 599, 1.5f - 0.0021f * 599, 1.5f - 0.0019f * 599}));
 

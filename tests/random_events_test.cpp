@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -65,16 +65,19 @@ TEST(EventBytes, EveryPairOfBytesEncodesBackToTheEventItDecodesTo)
             const Event e = decodeEvent(static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(value));
             const std::array<std::uint8_t, 2> bytes = encodeEvent(e);
             const Event back = decodeEvent(bytes[0], bytes[1]);
-            ASSERT_TRUE(sameEvent(back, e)) << "bytes " << kind << ", " << value << " decode to " << describe(e)
-                                            << ", which encodes to " << int(bytes[0]) << ", " << int(bytes[1])
-                                            << ": " << describe(back);
+            ASSERT_TRUE(sameEvent(back, e))
+                << "bytes " << kind << ", " << value << " decode to " << describe(e) << ", which encodes to "
+                << int(bytes[0]) << ", " << int(bytes[1]) << ": " << describe(back);
         }
 }
 
 TEST(EventBytes, AnEventNoBytesDecodeToIsRefused)
 {
-    const Event refused[] = {{Event::MENU, 7, 0}, {Event::ROOT_MENU, 6, 0}, {Event::RESHAPE, 800, 600},
-                             {Event::KEY, 256, 0}, {Event::KEY, -1, 0}};
+    const Event refused[] = {{Event::MENU, 7, 0},
+                             {Event::ROOT_MENU, 6, 0},
+                             {Event::RESHAPE, 800, 600},
+                             {Event::KEY, 256, 0},
+                             {Event::KEY, -1, 0}};
     for (const Event& e : refused)
         EXPECT_THROW(encodeEvent(e), std::invalid_argument) << describe(e);
 }
@@ -137,7 +140,8 @@ TEST(RandomEvents, EveryEventLeavesTheGameSound)
     for (size_t i = 0; i + 1 < shortest.size(); i += 2)
         replay += "  " + describe(decodeEvent(shortest[i], shortest[i + 1])) + "\n";
     ADD_FAILURE() << "seed " << seed << ": event " << failedAt << " broke the game: " << violation << "\n"
-                  << "a shortest failing sequence, " << shortest.size() / 2 << " events:\n" << replay;
+                  << "a shortest failing sequence, " << shortest.size() / 2 << " events:\n"
+                  << replay;
 }
 
 } // namespace

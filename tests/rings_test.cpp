@@ -49,11 +49,11 @@ TEST_P(MidpointStepsTest, WalksOneOctantWithoutTheStartingPoint)
     EXPECT_EQ(stepsOf(GetParam().radius), GetParam().steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radii, MidpointStepsTest,
-    ::testing::Values(StepCase{0.0f, {}}, StepCase{-3.0f, {}}, StepCase{1.0f, {{1, 0}}}, StepCase{0.5f, {{1, -0.5f}}},
-                      StepCase{1.5f, {{1, 1.5f}, {2, 0.5f}}},
-                      StepCase{10.0f, {{1, 10}, {2, 10}, {3, 10}, {4, 9}, {5, 9}, {6, 8}, {7, 7}}}));
+INSTANTIATE_TEST_SUITE_P(Radii, MidpointStepsTest,
+                         ::testing::Values(StepCase{0.0f, {}}, StepCase{-3.0f, {}}, StepCase{1.0f, {{1, 0}}},
+                                           StepCase{0.5f, {{1, -0.5f}}}, StepCase{1.5f, {{1, 1.5f}, {2, 0.5f}}},
+                                           StepCase{10.0f,
+                                                    {{1, 10}, {2, 10}, {3, 10}, {4, 9}, {5, 9}, {6, 8}, {7, 7}}}));
 
 TEST(MidpointSteps, EveryRingOfAPingStaysOnItsCircle)
 {
@@ -91,8 +91,14 @@ TEST_F(RingTest, EachStepSetsTheBlueAndDrawsItsEightPointsOneByOne)
 TEST_F(RingTest, HalfRadiusPointsKeepTheirHalves)
 {
     drawCirle(320, 240, 0.5f);
-    EXPECT_EQ(drawnPoints(), (std::vector<Point>{{321, 239.5}, {319, 239.5}, {321, 240.5}, {319, 240.5},
-                                                 {319.5, 241}, {320.5, 241}, {319.5, 239}, {320.5, 239}}));
+    EXPECT_EQ(drawnPoints(), (std::vector<Point>{{321, 239.5},
+                                                 {319, 239.5},
+                                                 {321, 240.5},
+                                                 {319, 240.5},
+                                                 {319.5, 241},
+                                                 {320.5, 241},
+                                                 {319.5, 239},
+                                                 {320.5, 239}}));
 }
 
 TEST_F(RingTest, RadiusTenMissesTheAxisPointsAndDoublesTheDiagonal)
@@ -149,8 +155,7 @@ TEST_F(RingTest, TangentWallsEchoAroundButNotAtTheTouchingPoint)
     pingRadius = 75.0f;
     drawCirle(320, 240, 150.0f);
     ASSERT_EQ(numSp, 96);
-    const Records firstEight = {{151, 300}, {149, 300}, {151, 0}, {149, 0},
-                                                         {300, 151}, {0, 151},   {300, 149}, {0, 149}};
+    const Records firstEight = {{151, 300}, {149, 300}, {151, 0}, {149, 0}, {300, 151}, {0, 151}, {300, 149}, {0, 149}};
     EXPECT_EQ(recordedPositions(0, 8), firstEight);
     std::set<int> onBottomWall;
     for (int i = 0; i < numSp; ++i) {
@@ -170,8 +175,7 @@ TEST_F(RingTest, CornersLieOnTwoWallsAndTheDiagonalStepDrawsThemTwice)
     loadSquareOutline();
     pingRadius = 106.0f;
     drawCirle(320, 240, 212.0f);
-    const Records once = {{300, 300}, {300, 300}, {0, 300}, {0, 300},
-                                                   {300, 0},   {300, 0},   {0, 0},   {0, 0}};
+    const Records once = {{300, 300}, {300, 300}, {0, 300}, {0, 300}, {300, 0}, {300, 0}, {0, 0}, {0, 0}};
     Records expected = once;
     expected.insert(expected.end(), once.begin(), once.end());
     EXPECT_EQ(recordedPositions(), expected);
@@ -253,7 +257,7 @@ TEST_F(RingTest, ZeroLengthSegmentEchoesOnlyAtItsPointAndSlantedNever)
 TEST_F(RingTest, OnlyTheLoadedSegmentsEcho)
 {
     loadSquareOutline();
-    numObj = 3; // walls x = 0 and y = 300 only
+    numObj = 3;         // walls x = 0 and y = 300 only
     points[3][0] = 300; // beyond the count: a wall x = 300 that must not echo
     pingRadius = 75.0f;
     drawCirle(320, 240, 150.0f);

@@ -153,8 +153,9 @@ TEST_F(ShellTest, FrameLoadsTheSelectedMazeBeforeDrawing)
     const std::vector<GlCall> frame = framedCalls();
     EXPECT_EQ(numObj, 141);
     // goal corners (2190, 4230) and (2250, 4290) seen from (300, 900)
-    EXPECT_EQ(slice(frame, 4, 4), (std::vector<GlCall>{call("glVertex2i", {2210, 3570}), call("glVertex2i", {2270, 3570}),
-                                                      call("glVertex2i", {2270, 3630}), call("glVertex2i", {2210, 3630})}));
+    EXPECT_EQ(slice(frame, 4, 4),
+              (std::vector<GlCall>{call("glVertex2i", {2210, 3570}), call("glVertex2i", {2270, 3570}),
+                                   call("glVertex2i", {2270, 3630}), call("glVertex2i", {2210, 3630})}));
 }
 
 struct GoalCase {
@@ -235,12 +236,21 @@ TEST_F(ShellTest, EchoDotsEachGetTheirOwnColourAndSizeThenThePlayerCoversThem)
     numSp = 3;
     const std::vector<GlCall> frame = framedCalls();
     const std::vector<GlCall> expected = {
-        call("glColor3f", {0, 0.5f, 0}),    call("glPointSize", {5}), call("glBegin", {GL_POINTS}),
-        call("glVertex2f", {330, 240}),     call("glEnd"),
-        call("glColor3f", {0, -0.001f, 0}), call("glPointSize", {5}), call("glBegin", {GL_POINTS}),
-        call("glVertex2f", {320, 190}),     call("glEnd"),
-        call("glColor3f", {0, 1.5f, 0}),    call("glPointSize", {5}), call("glBegin", {GL_POINTS}),
-        call("glVertex2f", {165, 241}),     call("glEnd"),
+        call("glColor3f", {0, 0.5f, 0}),
+        call("glPointSize", {5}),
+        call("glBegin", {GL_POINTS}),
+        call("glVertex2f", {330, 240}),
+        call("glEnd"),
+        call("glColor3f", {0, -0.001f, 0}),
+        call("glPointSize", {5}),
+        call("glBegin", {GL_POINTS}),
+        call("glVertex2f", {320, 190}),
+        call("glEnd"),
+        call("glColor3f", {0, 1.5f, 0}),
+        call("glPointSize", {5}),
+        call("glBegin", {GL_POINTS}),
+        call("glVertex2f", {165, 241}),
+        call("glEnd"),
     };
     EXPECT_EQ(slice(frame, 13, expected.size()), expected);
     EXPECT_EQ(frame.size(), 13 + expected.size() + 7);

@@ -70,7 +70,7 @@ struct WallIndex {
     Wall walls[MAX_POINTS]; // sorted by line, so a line's walls are adjacent
     bool direct;
     int lowestLine, highestLine;
-    float lowest, highest; // the same, as the floats they are exactly
+    float lowest, highest;            // the same, as the floats they are exactly
     short firstOnLine[MAX_LINE_SPAN]; // by line - lowestLine: index into walls, -1 for none
 };
 

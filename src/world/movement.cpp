@@ -54,10 +54,14 @@ void key(unsigned char c, int, int)
 {
     switch (c) {
     case ' ': startPing(); break;
-    case 'w': case 'W': tryMove(DIR_UP, 0, -MOVE_STEP); break;
-    case 's': case 'S': tryMove(DIR_DOWN, 0, MOVE_STEP); break;
-    case 'a': case 'A': tryMove(DIR_LEFT, -MOVE_STEP, 0); break;
-    case 'd': case 'D': tryMove(DIR_RIGHT, MOVE_STEP, 0); break;
+    case 'w':
+    case 'W': tryMove(DIR_UP, 0, -MOVE_STEP); break;
+    case 's':
+    case 'S': tryMove(DIR_DOWN, 0, MOVE_STEP); break;
+    case 'a':
+    case 'A': tryMove(DIR_LEFT, -MOVE_STEP, 0); break;
+    case 'd':
+    case 'D': tryMove(DIR_RIGHT, MOVE_STEP, 0); break;
     default: break;
     }
     glutPostRedisplay();

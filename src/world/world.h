@@ -28,18 +28,18 @@ constexpr Direction DIR_DOWN = 2;
 constexpr Direction DIR_LEFT = 3;
 constexpr Direction DIR_RIGHT = 4;
 
-extern int winWidth;                 // window width in pixels
-extern int winHeight;                // window height in pixels
-extern int playerX;                  // player's world x
-extern int playerY;                  // player's world y (grows downward)
-extern int numObj;                   // points of the loaded outline in use
-extern int points[MAX_POINTS][2];    // loaded outline, x then y; closed
-extern int end[2][2];                // goal corners: top-left, bottom-right
-extern int map;                      // selected maze: 0 first, 1 second
-extern int win;                      // 1 once the goal is reached: outline shown
-extern float pingRadius;             // radius of the running ping, 0 when none
-extern SonarPoint SP[MAX_ECHOES];    // echo store
-extern int numSp;                    // valid entries of SP
+extern int winWidth;              // window width in pixels
+extern int winHeight;             // window height in pixels
+extern int playerX;               // player's world x
+extern int playerY;               // player's world y (grows downward)
+extern int numObj;                // points of the loaded outline in use
+extern int points[MAX_POINTS][2]; // loaded outline, x then y; closed
+extern int end[2][2];             // goal corners: top-left, bottom-right
+extern int map;                   // selected maze: 0 first, 1 second
+extern int win;                   // 1 once the goal is reached: outline shown
+extern float pingRadius;          // radius of the running ping, 0 when none
+extern SonarPoint SP[MAX_ECHOES]; // echo store
+extern int numSp;                 // valid entries of SP
 
 void initMap();
 void initMap2();

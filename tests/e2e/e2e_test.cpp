@@ -20,7 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool isEcho(Rgb p) { return p.r == 0 && p.b == 0 && p.g > 0; }
+bool isEcho(Rgb p)
+{
+    return p.r == 0 && p.b == 0 && p.g > 0;
+}
 
 int echoPixels(const Image& img, int x0 = 0, int y0 = 0, int x1 = 1 << 20, int y1 = 1 << 20)
 {
@@ -124,10 +127,13 @@ TEST_F(EndToEnd, ReachingTheGoalRevealsTheOutlineForGood)
     Position at = positionAfter(1, approach);
     const int gx = search.goal[0][0] - at.first + VIEW_CENTRE_X;
     const int gy = search.goal[0][1] - at.second + VIEW_CENTRE_Y;
-    ASSERT_TRUE(game->waitFor([&](const Image& img) {
-        return whiteNear(img, gx + 30, gy) && whiteNear(img, gx + 30, gy + 60) && whiteNear(img, gx, gy + 45) &&
-               whiteNear(img, gx + 60, gy + 45);
-    }, 60s)) << "the goal square, drawn where the view puts it";
+    ASSERT_TRUE(game->waitFor(
+        [&](const Image& img) {
+            return whiteNear(img, gx + 30, gy) && whiteNear(img, gx + 30, gy + 60) && whiteNear(img, gx, gy + 45) &&
+                   whiteNear(img, gx + 60, gy + 45);
+        },
+        60s))
+        << "the goal square, drawn where the view puts it";
     EXPECT_TRUE(outlineHidden(game->settled(), at)) << "one step short of the goal: no outline yet";
 
     game->type(route.substr(route.size() - 1));
@@ -317,7 +323,8 @@ TEST_F(EndToEnd, SoakOfTwentyPingsAndFiveThousandMovesKeepsMemoryFlat)
     // Mesa fills its caches over the first pings and may take a step or two of
     // memory later at moments of its own; a leak grows the memory with every ping.
     EXPECT_LE(pingsThatGrew(heap, 10, 4096), 2) << "of the last 10 pings, those after which the heap grew by 4 KiB";
-    EXPECT_LE(pingsThatGrew(resident, 10, 256), 5) << "of the last 10 pings, those after which resident memory grew by 256 KiB";
+    EXPECT_LE(pingsThatGrew(resident, 10, 256), 5)
+        << "of the last 10 pings, those after which resident memory grew by 256 KiB";
 
     game->chooseMapEntry(1); // still answering
     EXPECT_TRUE(game->waitFor([&](const Image& img) { return img == firstFrame; }, 30s));

@@ -55,4 +55,3 @@ bool outlineHidden(const Image& img, Position player)
     const OutlineSeen seen = outlineAt(img, player);
     return seen.inView >= 4 && seen.white == 0;
 }
-

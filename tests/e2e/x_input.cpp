@@ -66,7 +66,8 @@ std::vector<XWindowAttributes> GameSession::viewableMenus() const
     std::vector<XWindowAttributes> menus;
     for (Window w : session::topLevelWindows(dpy_)) {
         XWindowAttributes a;
-        if (session::nameOf(dpy_, w) == "freeglut menu" && XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable)
+        if (session::nameOf(dpy_, w) == "freeglut menu" && XGetWindowAttributes(dpy_, w, &a) &&
+            a.map_state == IsViewable)
             menus.push_back(a);
     }
     return menus;

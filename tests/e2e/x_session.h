@@ -57,8 +57,8 @@ public:
     bool gameRunning() const;
     void signalGame(int signal) const;
     std::string stderrTail(int lines) const; // the last lines the game wrote to stderr
-    long residentKiB() const;        // the game's resident memory
-    long long liveHeapBytes() const; // what malloc holds for the game (with probeHeap), or -1
+    long residentKiB() const;                // the game's resident memory
+    long long liveHeapBytes() const;         // what malloc holds for the game (with probeHeap), or -1
     void killServer();
 
 private:

@@ -103,24 +103,60 @@ static Menu& currentMenu()
 using fake::glut;
 using fake::record;
 
-void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) { record("glClearColor", {r, g, b, a}); }
-void glMatrixMode(GLenum mode) { record("glMatrixMode", {static_cast<double>(mode)}); }
-void glLoadIdentity() { record("glLoadIdentity", {}); }
-void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) { record("glViewport", {double(x), double(y), double(w), double(h)}); }
-void glClear(GLbitfield mask) { record("glClear", {static_cast<double>(mask)}); }
-void glColor3f(GLfloat r, GLfloat g, GLfloat b) { record("glColor3f", {r, g, b}); }
-void glPointSize(GLfloat size) { record("glPointSize", {size}); }
-void glBegin(GLenum mode) { record("glBegin", {static_cast<double>(mode)}); }
-void glEnd() { record("glEnd", {}); }
-void glVertex2i(GLint x, GLint y) { record("glVertex2i", {double(x), double(y)}); }
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
+{
+    record("glClearColor", {r, g, b, a});
+}
+void glMatrixMode(GLenum mode)
+{
+    record("glMatrixMode", {static_cast<double>(mode)});
+}
+void glLoadIdentity()
+{
+    record("glLoadIdentity", {});
+}
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    record("glViewport", {double(x), double(y), double(w), double(h)});
+}
+void glClear(GLbitfield mask)
+{
+    record("glClear", {static_cast<double>(mask)});
+}
+void glColor3f(GLfloat r, GLfloat g, GLfloat b)
+{
+    record("glColor3f", {r, g, b});
+}
+void glPointSize(GLfloat size)
+{
+    record("glPointSize", {size});
+}
+void glBegin(GLenum mode)
+{
+    record("glBegin", {static_cast<double>(mode)});
+}
+void glEnd()
+{
+    record("glEnd", {});
+}
+void glVertex2i(GLint x, GLint y)
+{
+    record("glVertex2i", {double(x), double(y)});
+}
 void glVertex2f(GLfloat x, GLfloat y)
 {
     if (fake::vertexHook)
         fake::vertexHook(x, y);
     record("glVertex2f", {x, y});
 }
-void glFlush() { record("glFlush", {}); }
-void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) { record("gluOrtho2D", {left, right, bottom, top}); }
+void glFlush()
+{
+    record("glFlush", {});
+}
+void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
+{
+    record("gluOrtho2D", {left, right, bottom, top});
+}
 
 void glutInit(int* pargc, char** argv)
 {

@@ -14,10 +14,7 @@ struct GlCall {
     std::vector<double> args; // every int and float the game passes is exact as a double
     std::string text;         // title or menu label, where the call has one
 
-    bool operator==(const GlCall& other) const
-    {
-        return fn == other.fn && args == other.args && text == other.text;
-    }
+    bool operator==(const GlCall& other) const { return fn == other.fn && args == other.args && text == other.text; }
 };
 
 std::ostream& operator<<(std::ostream& out, const GlCall& call);
@@ -26,7 +23,7 @@ namespace fake {
 
 struct MenuEntry {
     std::string label;
-    int value;       // the entry's value, or the sub-menu's id
+    int value; // the entry's value, or the sub-menu's id
     bool isSubMenu;
 };
 
@@ -55,7 +52,7 @@ struct Glut {
 
 extern std::vector<GlCall> calls;
 extern Glut glut;
-extern bool recording; // off: the functions still keep GLUT's state but record no calls
+extern bool recording;                       // off: the functions still keep GLUT's state but record no calls
 extern void (*vertexHook)(float x, float y); // sees every glVertex2f, recording or not
 
 void reset();

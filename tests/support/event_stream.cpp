@@ -1,8 +1,8 @@
 #include "event_stream.h"
 
 #include "Project.h"
-#include "gl_fake.h"
 #include "game_support.h"
+#include "gl_fake.h"
 #include "maze_tables.h"
 #include "sonar/sonar.h"
 #include "world/world.h"
@@ -12,8 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -180,8 +180,8 @@ void EventPlayer::play(const Event& e)
 void EventPlayer::checkEchoes(const Event& e, const Before& before, std::ostream& broke)
 {
     const bool pingRunning = fake::glut.idle != nullptr;
-    const bool keyStartsPing = e.kind == Event::KEY && (e.a == ' ' || (isMove(e.a) && playerX == before.playerX &&
-                                                                        playerY == before.playerY));
+    const bool keyStartsPing =
+        e.kind == Event::KEY && (e.a == ' ' || (isMove(e.a) && playerX == before.playerX && playerY == before.playerY));
     if (keyStartsPing || (e.kind == Event::IDLE && before.pingRunning && !pingRunning))
         expectedCount_ = 0;
     else if (e.kind == Event::IDLE && before.pingRunning)
@@ -222,11 +222,13 @@ void EventPlayer::check(const Event& e, const Before& before, bool framed)
     if (e.kind == Event::KEY) {
         const bool stayed = playerX == before.playerX && playerY == before.playerY;
         const bool pinged = pingRunning && pingRadius == 0.0f;
-        if (isMove(e.a) && !(stayed ? pinged : std::make_pair(playerX, playerY) == stepOf(e.a, before.playerX, before.playerY)))
+        if (isMove(e.a) &&
+            !(stayed ? pinged : std::make_pair(playerX, playerY) == stepOf(e.a, before.playerX, before.playerY)))
             broke << "a move neither took one step nor sent a ping; ";
         if (e.a == ' ' && !(stayed && pinged))
             broke << "the space bar moved or sent no ping; ";
-        if (!isMove(e.a) && e.a != ' ' && (!stayed || pingRunning != before.pingRunning || pingRadius != before.pingRadius))
+        if (!isMove(e.a) && e.a != ' ' &&
+            (!stayed || pingRunning != before.pingRunning || pingRadius != before.pingRadius))
             broke << "a key that does nothing changed the game; ";
     }
     if (numSp < 0 || numSp > MAX_ECHOES)

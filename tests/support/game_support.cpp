@@ -7,8 +7,8 @@
 #include <cstring>
 
 // Every program-wide variable of the game's state.
-#define GAME_STATE(X) X(winWidth) X(winHeight) X(playerX) X(playerY) X(numObj) X(points) X(end) X(map) X(win) \
-    X(pingRadius) X(SP) X(numSp)
+#define GAME_STATE(X) \
+    X(winWidth) X(winHeight) X(playerX) X(playerY) X(numObj) X(points) X(end) X(map) X(win) X(pingRadius) X(SP) X(numSp)
 
 namespace {
 

@@ -17,7 +17,7 @@ struct Reached {
 
 struct MazeSearch {
     Position start;
-    int goal[2][2]; // top-left and bottom-right corners
+    int goal[2][2];                      // top-left and bottom-right corners
     std::map<Position, Reached> reached; // every reachable position, the start included
     std::string routeToGoal;             // fewest key presses to strictly inside the goal
     Position farthest;                   // as many moves from the start as any position

@@ -4,11 +4,11 @@
 
 struct MazeTable {
     const char* name;
-    int menuValue;      // its entry in the map menu
-    int count;          // points of the closed outline
+    int menuValue; // its entry in the map menu
+    int count;     // points of the closed outline
     const int (*points)[2];
     int startX, startY;
-    int goal[2][2];     // top-left and bottom-right corners
+    int goal[2][2]; // top-left and bottom-right corners
 };
 
 extern const MazeTable MAZE_TABLES[2];

@@ -88,8 +88,9 @@ void waitForLog(const GameSession& game, Done done, const std::string& never)
 
 void waitForLines(const GameSession& game, const std::string& log, const std::string& prefix, int count)
 {
-    waitForLog(game, [&] { return countLines(log, prefix) >= count; },
-               "the game never logged \"" + prefix + "\" " + std::to_string(count) + " times");
+    waitForLog(
+        game, [&] { return countLines(log, prefix) >= count; },
+        "the game never logged \"" + prefix + "\" " + std::to_string(count) + " times");
 }
 
 void playMotion(const MotionScene& scene, const std::string& dir)
@@ -118,8 +119,9 @@ void playMotion(const MotionScene& scene, const std::string& dir)
     }
     // The ping's last step removes the idle callback; its frame follows.
     waitForLines(game, log, "idle off", 1);
-    waitForLog(game, [&] { return linesOf(log).back().rfind("frame ", 0) == 0; },
-               std::string(scene.name) + ": no frame after the ping's end");
+    waitForLog(
+        game, [&] { return linesOf(log).back().rfind("frame ", 0) == 0; },
+        std::string(scene.name) + ": no frame after the ping's end");
     // Every frame from the space press to the end of the ping.
     std::ofstream frames(dir + "/motion-" + scene.name + ".frames");
     bool started = false;
@@ -135,8 +137,8 @@ std::string motionJson()
     std::ostringstream json;
     json << "[\n";
     for (const MotionScene& scene : MOTION_SCENES) {
-        json << (&scene == MOTION_SCENES ? "" : ",\n") << "  {\"name\": \"" << scene.name << "\", \"map\": " << scene.map
-             << ", \"before\": \"" << scene.before << "\", \"holds\": [";
+        json << (&scene == MOTION_SCENES ? "" : ",\n") << "  {\"name\": \"" << scene.name
+             << "\", \"map\": " << scene.map << ", \"before\": \"" << scene.before << "\", \"holds\": [";
         for (const Hold& hold : scene.holds)
             json << (&hold == scene.holds.data() ? "" : ", ") << "{\"step\": " << hold.step << ", \"keys\": \""
                  << hold.keys << "\"}";
@@ -236,7 +238,8 @@ std::string soundPlacesJson(const MazeSearch& search)
             throw std::runtime_error(std::string("maze 1 has no place whose lone nearest wall is ") + side);
         const auto& [p, wall] = places[side];
         json << "\"" << side << "\": {\"keys\": \"" << routeTo(search, p) << "\", \"player\": [" << p.first << ", "
-             << p.second << "], \"wall\": [" << wall.x << ", " << wall.y << "], \"distance\": " << wall.distance << "},\n";
+             << p.second << "], \"wall\": [" << wall.x << ", " << wall.y << "], \"distance\": " << wall.distance
+             << "},\n";
     }
     const std::string freeKey = positionAfter(1, "d") != search.start ? "d" : "a";
     json << "\"refused\": {\"keys\": \"" << refusedKeys << "\", \"key\": \"" << refusedKey << "\"},\n"
@@ -312,6 +315,7 @@ int main(int argc, char** argv)
     for (const MotionScene& scene : MOTION_SCENES)
         playMotion(scene, dir);
     std::ofstream(dir + "/motion.json") << motionJson();
-    std::printf("wrote the desktop's scenes at rest and in motion, and the route to maze 1's goal, in %s\n", dir.c_str());
+    std::printf("wrote the desktop's scenes at rest and in motion, and the route to maze 1's goal, in %s\n",
+                dir.c_str());
     return 0;
 }
