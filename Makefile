@@ -23,6 +23,7 @@ serve: web
 	node web/serve.mjs build/web $(SERVE_PORT)
 
 # The Debian package, built as Debian builds it, in build/package.
+PACKAGE_DEB = build/package/sonar-maze_$(shell dpkg-parsechangelog -l debian/changelog -S Version)_$(shell dpkg --print-architecture).deb
 package: deps-package
 	scripts/build-package build/package
 
@@ -70,6 +71,8 @@ fuzz-smoke: fuzz-build
 lint: deps-test
 	scripts/lint
 
+# The instruction count of a ping is taken twice: for the release build, and
+# for the game the .deb ships, which Debian builds with its own flags.
 bench: deps-test
 	cmake --preset bench
 	cmake --build --preset bench --parallel
@@ -84,6 +87,8 @@ bench: deps-test
 	cmake --preset release
 	cmake --build --preset release --parallel
 	bench/callgrind-ping build/release/sonar-maze build/bench/callgrind
+	$(MAKE) --no-print-directory package
+	bench/callgrind-ping $(PACKAGE_DEB) build/bench/callgrind-package
 
 deps:
 	scripts/install-deps
