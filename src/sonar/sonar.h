@@ -16,6 +16,7 @@ struct MidpointWalk {
 MidpointWalk midpointStart(float radius);
 bool midpointNext(MidpointWalk& walk);
 
+// Spelt so on purpose: the name is the game's established interface.
 void drawCirle(int centreX, int centreY, float radius);
 // Called by drawCirle for each step; answers from the outline loaded at the call.
 void circlePlotPoints(float centreX, float x, float centreY, float y);

@@ -1,7 +1,7 @@
 // The game's whole state, the two built-in mazes, and walking through them.
 // Every variable lives for the whole run; nothing here is ever allocated.
-// The program-wide names (SP, numSp, numObj, end, map, win, and the sonar's
-// drawCirle) are the game's established interface and are kept as spelt.
+// The program-wide names (SP, numSp, numObj, end, map, win) are the game's
+// established interface and are kept as spelt.
 #pragma once
 
 static_assert(sizeof(int) == 4, "world coordinates are 32-bit integers");
