@@ -6,9 +6,27 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { openEngine } from './engines.mjs';
+import { beginTry, keptFrom, noteRetry, takeStacks } from './evidence.mjs';
 import { serveSite } from './serve-site.mjs';
 
 export const engineName = () => process.env.SONAR_BROWSER ?? 'chromium';
+
+// Playwright's and puppeteer's calls wait without end: a try still running
+// after this long is stuck, and fails with its processes' stacks kept. The
+// longest case takes under a minute on a loaded machine.
+const STUCK_AFTER_MS = 300_000;
+
+function unlessStuck(work) {
+  let timer;
+  const stuck = new Promise((_, reject) => {
+    timer = setTimeout(async () => {
+      await takeStacks(`the case was still running after ${STUCK_AFTER_MS / 1000} s`);
+      reject(Object.assign(new Error(`the case was still running after ${STUCK_AFTER_MS / 1000} s: stuck in a call to the browser`),
+                           { stuck: true }));
+    }, STUCK_AFTER_MS);
+  });
+  return Promise.race([work, stuck]).finally(() => clearTimeout(timer));
+}
 
 // retried(engine): whether a failing case gets one more try in that engine,
 // said in the output, beside the try a driver that stopped answering gets.
@@ -17,7 +35,12 @@ export function runCases(cases, engineOptions = {}, retried = () => false) {
   const context = { shipped: () => site.url, testPage: () => `${site.url}test/` };
   before(async () => {
     site = await serveSite();
-    engine = await openEngine(engineName(), engineOptions);
+    try {
+      engine = await openEngine(engineName(), engineOptions);
+    } catch (error) {
+      keptFrom('starting the engine');
+      throw error;
+    }
     console.log(`engine: ${engine.version}`);
   });
   after(async () => {
@@ -31,21 +54,28 @@ export function runCases(cases, engineOptions = {}, retried = () => false) {
       test(name, { skip }, async () => {
         for (let attempt = 1; ; attempt++) {
           let page;
+          beginTry(name, attempt);
           try {
-            page = await engine.newPage(options);
-            await run(page, context);
-            assert.deepEqual(await page.problems(), [], 'nothing in the console while the game runs');
-            await page.close();
+            await unlessStuck((async () => {
+              page = await engine.newPage(options);
+              await run(page, context);
+              assert.deepEqual(await page.problems(), [], 'nothing in the console while the game runs');
+              await page.close();
+            })());
             return;
           } catch (error) {
-            await page?.close().catch(() => {});
             const hung = engine.hung?.(error);
-            if (attempt > 1 || !(hung || retried(engineName()))) throw error;
+            // A hung driver is ended whole; closing its page would wait on it again.
+            if (!hung && !error.stuck) await page?.close().catch(() => {});
+            if (attempt > 1 || !(hung || retried(engineName()))) {
+              keptFrom('the failure');
+              throw error;
+            }
             if (hung) {
-              console.log(`the driver stopped answering (${error.message}); one more try on a new driver`);
+              noteRetry(engineName(), `the driver stopped answering (${error.message}); one more try on a new driver`);
               await engine.restart();
             } else {
-              console.log(`one more try in ${engineName()}, after: ${error.message}`);
+              noteRetry(engineName(), error.message);
             }
           }
         }

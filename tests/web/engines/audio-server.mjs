@@ -6,6 +6,7 @@ import { once } from 'node:events';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { recordLog } from '../evidence.mjs';
 
 export async function startAudioServer() {
   const folder = mkdtempSync(join(tmpdir(), 'sonar-audio-'));
@@ -14,12 +15,11 @@ export async function startAudioServer() {
   const server = spawn('pulseaudio', ['--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '-n',
     '--load=module-null-sink sink_name=null', '--load=module-native-protocol-unix'],
   { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, ...env } });
-  let log = '';
-  server.stderr.on('data', (chunk) => { log += chunk; });
+  const log = recordLog(`pulseaudio-${server.pid}`, server.stderr);
   const socket = join(folder, 'pulse', 'native');
   for (let tries = 0; !existsSync(socket); tries++) {
     if (tries > 200 || server.exitCode !== null)
-      throw new Error(`PulseAudio did not start (is the pulseaudio package installed?): ${log.slice(-500)}`);
+      throw new Error(`PulseAudio did not start (is the pulseaudio package installed?): ${log.text.slice(-500)}`);
     await new Promise((done) => setTimeout(done, 50));
   }
   return {

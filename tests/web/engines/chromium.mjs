@@ -1,6 +1,10 @@
 // Debian's chromium through Playwright, headless; it plays sound into a fake
 // device of its own.
 import { chromium } from '../node_modules/playwright/index.mjs';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { recordLogFile } from '../evidence.mjs';
 import { VIEWPORT, fromLibraryPage } from './page-api.mjs';
 
 // How every run here starts Debian's chromium: never a browser of
@@ -14,9 +18,13 @@ export const chromiumLaunchOptions = {
 
 export async function openChromium() {
   const browsers = new Map(); // one browser per set of launch arguments
+  // Playwright keeps the browser's stderr to itself: its log goes to a file the evidence reads.
+  const logs = mkdtempSync(join(tmpdir(), 'sonar-chromium-'));
   const launch = async (webgl) => {
     if (!browsers.has(webgl)) {
-      const args = webgl ? chromiumLaunchOptions.args : [...chromiumLaunchOptions.args, '--disable-webgl'];
+      const log = join(logs, `chromium${webgl ? '' : '-without-webgl'}.log`);
+      recordLogFile(`chromium${webgl ? '' : '-without-webgl'}`, log);
+      const args = [...chromiumLaunchOptions.args, '--enable-logging', `--log-file=${log}`, ...(webgl ? [] : ['--disable-webgl'])];
       browsers.set(webgl, await chromium.launch({ ...chromiumLaunchOptions, args }));
     }
     return browsers.get(webgl);
@@ -35,6 +43,9 @@ export async function openChromium() {
         close: () => context.close(),
       });
     },
-    async close() { for (const browser of browsers.values()) await browser.close(); },
+    async close() {
+      for (const browser of browsers.values()) await browser.close();
+      rmSync(logs, { recursive: true, force: true });
+    },
   };
 }

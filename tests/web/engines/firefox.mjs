@@ -1,16 +1,24 @@
 // Debian's firefox-esr through puppeteer-core over WebDriver BiDi, headful
 // under the engine's Xvfb: headless Firefox has no WebGL here.
 import puppeteer from '../node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js';
+import { recordLog } from '../evidence.mjs';
 import { VIEWPORT, fromLibraryPage } from './page-api.mjs';
 
+const launchFirefox = (env, webgl) => puppeteer.launch({
+  browser: 'firefox', executablePath: process.env.SONAR_FIREFOX ?? '/usr/bin/firefox-esr', headless: false,
+  env: { ...process.env, ...env },
+  // No calls home, which a closed network refuses.
+  extraPrefsFirefox: { 'webgl.disabled': !webgl, 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
+                       'datareporting.policy.dataSubmissionEnabled': false },
+});
+
 export async function openFirefox(env) {
-  const launch = (webgl) => puppeteer.launch({
-    browser: 'firefox', executablePath: process.env.SONAR_FIREFOX ?? '/usr/bin/firefox-esr', headless: false,
-    env: { ...process.env, ...env },
-    // No calls home, which a closed network refuses.
-    extraPrefsFirefox: { 'webgl.disabled': !webgl, 'app.update.enabled': false, 'browser.shell.checkDefaultBrowser': false,
-                         'datareporting.policy.dataSubmissionEnabled': false },
-  });
+  const launch = async (webgl) => {
+    const browser = await launchFirefox(env, webgl);
+    const log = recordLog(`firefox-${browser.process().pid}`, browser.process().stderr);
+    browser.process().stdout.on('data', log.add);
+    return browser;
+  };
   const browser = await launch(true);
   const version = await browser.version();
   return {

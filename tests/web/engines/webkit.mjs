@@ -1,6 +1,7 @@
 // WebKitGTK's MiniBrowser through Debian's WebKitWebDriver, spoken to in
 // plain W3C WebDriver, under the engine's Xvfb.
 import { VIEWPORT } from './page-api.mjs';
+import { noteRetry } from '../evidence.mjs';
 import { sessionPage, startDriver } from './webdriver.mjs';
 
 // GDK_SCALE in env sets the device pixel ratio of the MiniBrowsers it starts.
@@ -16,7 +17,7 @@ const newSession = (driver, webgl) => driver.call('POST', '/session', { capabili
   60_000);
 
 // A driver call that got no answer in its time.
-const hung = (error) => /^WebKitWebDriver .*(timeout|aborted)/i.test(error.message);
+const hung = (error) => error.hung === true;
 
 // Under load a MiniBrowser has been seen never to start: a new driver starts
 // another, twice at the most. Returns the driver that started it, and the session.
@@ -26,7 +27,7 @@ async function startSession(driver, env, webgl) {
       return { driver, ...await newSession(driver, webgl) };
     } catch (error) {
       if (attempt === 3 || !hung(error)) throw error;
-      console.log(`MiniBrowser did not start (${error.message}); try ${attempt + 1} on a new driver`);
+      noteRetry('webkit', `MiniBrowser did not start (${error.message}); try ${attempt + 1} on a new driver`);
       await driver.close();
       driver = await startWebKitDriver(env);
     }

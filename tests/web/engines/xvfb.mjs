@@ -1,11 +1,13 @@
 // An X server of an engine's own, for the browsers that need a display.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
+import { recordLog } from '../evidence.mjs';
 
 // Xvfb picks a free display number itself and reports it on fd 3.
 export async function startXvfb() {
   const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2048x1536x24', '-nolisten', 'tcp'],
-                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+                       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  recordLog(`Xvfb-${server.pid}`, server.stderr);
   let number = '';
   for await (const chunk of server.stdio[3]) {
     number += chunk.toString();
