@@ -34,7 +34,8 @@ test: deps-test
 	cmake --preset test
 	cmake --build --preset test --parallel
 	$(MAKE) --no-print-directory fuzz-smoke lint
-	ctest --preset test --parallel 2
+	rm -f build/test/tests/browser-retries.log
+	ctest --preset test --parallel 2; status=$$?; scripts/browser-retries; exit $$status
 
 check: deps-check
 	cmake --preset check
