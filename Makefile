@@ -1,7 +1,7 @@
 # Two commands do all the set-up: `make run` and `make test`.
 # make check: the fast layer alone, the unit tests (the fuzz corpus replayed
 # among them), with only the compiler, CMake, the GL headers and GoogleTest.
-.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak lint deps deps-check deps-web deps-package deps-test clean
+.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak browser-soak lint deps deps-check deps-web deps-package deps-test clean
 
 # Each build waits for its packages: under make -j too, nothing configures
 # before they are installed.
@@ -47,6 +47,14 @@ soak: deps-test
 	cmake --preset test
 	cmake --build --preset test --parallel --target unit_tests
 	SONAR_EVENTS=10000000 SONAR_SEED=$${SONAR_SEED:-$$(date +%s)} ./build/test/tests/unit_tests --gtest_filter='RandomEvents.*'
+
+# The browser cases RUNS times in a row, each beside the end-to-end tests as
+# load; prints every run's failures and retries.
+RUNS ?= 10
+browser-soak: deps-test
+	cmake --preset test
+	cmake --build --preset test --parallel
+	scripts/browser-soak $(RUNS)
 
 fuzz-build: deps-test
 	cmake --preset fuzz
