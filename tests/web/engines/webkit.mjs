@@ -20,13 +20,18 @@ const newSession = (driver, webgl) => driver.call('POST', '/session', { capabili
 const hung = (error) => error.hung === true;
 
 // Under load a MiniBrowser has been seen never to start: a new driver starts
-// another, twice at the most. Returns the driver that started it, and the session.
-async function startSession(driver, env, webgl) {
+// another, twice at the most. Returns the driver that started it, and the
+// session. On failure it closes every driver but the engine's own (kept).
+async function startSession(driver, env, webgl, kept = null) {
   for (let attempt = 1; ; attempt++) {
     try {
       return { driver, ...await newSession(driver, webgl) };
     } catch (error) {
-      if (attempt === 3 || !hung(error)) throw error;
+      if (attempt === 3 || !hung(error)) {
+        // A driver left open outlives the tests, and keeps node from ending.
+        if (driver !== kept) await driver.close();
+        throw error;
+      }
       noteRetry('webkit', `MiniBrowser did not start (${error.message}); try ${attempt + 1} on a new driver`);
       await driver.close();
       driver = await startWebKitDriver(env);
@@ -61,7 +66,7 @@ export async function openWebKit(baseEnv) {
       const scale = options.deviceScaleFactor ?? 1;
       const env = scale === 1 ? baseEnv : { ...baseEnv, GDK_SCALE: String(scale) };
       const { driver, sessionId } = await startSession(scale === 1 ? main : await startWebKitDriver(env), env,
-                                                       options.webgl !== false);
+                                                       options.webgl !== false, main);
       if (scale === 1) main = driver;
       const call = driver.call;
       const session = `/session/${sessionId}`;
