@@ -16,6 +16,7 @@ import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';
 const places = JSON.parse(sceneText('sound-places.json'));
 const MS_PER_PIXEL = 2; // the outer ring, twice the ping's radius, reaches a wall at distance d when the radius is d / 2
 const PING_SECONDS = 0.1; // after this the ping's own sound is below the threshold of an echo
+const KEY_LEAD_SECONDS = 0.05;
 
 // The test page, with no choice of sound remembered from an earlier case.
 async function openPage(page) {
@@ -41,12 +42,21 @@ async function soundOn(page) {
 }
 
 // Presses the key, then returns what the speakers got for `seconds` from just
-// before it, in bins of BIN_SECONDS: [{time, left, right, peak}], time from the press.
+// before the page got it, in bins of BIN_SECONDS: [{time, left, right, peak}],
+// time from then. Timed from the page's keydown, not from the press, so that a
+// key slow to reach a loaded page does not shorten the window: timed from the
+// press, Chromium beside the other tests once heard no maze's tone in 0.5 s.
 async function listen(page, key, seconds = 1.4) {
   // Nothing of an earlier sound may be taken for this one's.
   await waitUntil(page, () => sonarAudio.contexts.length === 0 || sonarAudio.quiet(0.3), null, 'the output quiet before a press');
-  const from = await page.evaluate(() => sonarAudio.now());
+  await page.evaluate(() => {
+    window.keyHeardAt = null;
+    addEventListener('keydown', () => { window.keyHeardAt = sonarAudio.now(); }, { capture: true, once: true });
+  });
   await page.press(key);
+  await waitUntil(page, () => window.keyHeardAt !== null, null, `the page getting "${key}"`);
+  // A little before: the game may start a sound at its context's clock, a quantum behind the tap's reading of it.
+  const from = (await page.evaluate(() => window.keyHeardAt)) - KEY_LEAD_SECONDS;
   await waitUntil(page, (until) => sonarAudio.end() >= until, from + seconds, `${seconds} s of output after "${key}"`, 30_000);
   const bins = await page.evaluate(([a, b, w]) => sonarAudio.bins(a, b, w), [from, from + seconds, BIN_SECONDS]);
   return { from, bins: bins.map((b) => ({ ...b, time: b.time - from })) };
