@@ -253,28 +253,40 @@ const CASES = [
 
   ['a ping started again mid-flight, five times over, keeps the pace of a fresh one', async (page) => {
     await openGame(page, TEST_PAGE());
-    // Timed inside the page, with the space bar's keydown as the keyboard sends it, so no driver's delay counts.
-    const seconds = await page.evaluate(() => new Promise((done) => {
+    // Paced by turns of the page's event loop, not by a clock, which load
+    // moves: a chain of messages of the test's own runs beside the game's,
+    // each of its turns queued behind whatever the page has queued. One chain
+    // of game turns takes a step for each probe turn; a second chain, two.
+    const paces = await page.evaluate(() => new Promise((done) => {
       const space = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
       const when = (ready, then) => { const poll = () => (ready() ? then() : setTimeout(poll, 1)); poll(); };
-      const timePing = (then) => {
-        const start = performance.now();
-        space();
-        when(() => !sonarTest.running(), () => then((performance.now() - start) / 1000));
+      // Steps per probe turn from now to the ping's end, which the probe itself watches for.
+      const paceToEnd = (then) => {
+        const steps = sonarTest.steps();
+        let turns = 0;
+        const probe = new MessageChannel();
+        probe.port1.onmessage = () => {
+          if (!sonarTest.running()) return then((sonarTest.steps() - steps) / Math.max(1, turns));
+          turns++;
+          probe.port2.postMessage(null);
+        };
+        probe.port2.postMessage(null);
       };
       const restart = (times, then) => {
         const from = sonarTest.steps();
         space();
         when(() => sonarTest.steps() >= from + 60, () => (times > 1 ? restart(times - 1, then) : then()));
       };
+      const ping = (then) => { space(); then(); };
       // The page's first ping warms it up, and is not the one compared.
-      timePing(() => timePing((fresh) => restart(5, () => timePing((restarted) => done({ fresh, restarted })))));
+      ping(() => paceToEnd(() => ping(() => paceToEnd((fresh) =>
+        restart(5, () => paceToEnd((restarted) => done({ fresh, restarted })))))));
     }));
-    console.log(`a fresh ping ${seconds.fresh.toFixed(3)} s, after five restarts ${seconds.restarted.toFixed(3)} s`);
-    // A second chain of turns would halve the time; five, sixth it. Load alone
-    // moves it less: up to 1.6 times slower was seen in WebKit beside the other tests.
-    assert.ok(seconds.restarted > 0.5 * seconds.fresh && seconds.restarted < 3 * seconds.fresh,
-      `a ping started again five times runs its last 600 steps in ${seconds.restarted.toFixed(3)} s, a fresh one in ${seconds.fresh.toFixed(3)} s`);
+    console.log(`steps per turn of the test's own chain: a fresh ping ${paces.fresh.toFixed(2)}, ` +
+                `after five restarts ${paces.restarted.toFixed(2)}`);
+    assert.ok(paces.restarted < 1.5 * paces.fresh,
+      `a ping started again five times takes ${paces.restarted.toFixed(2)} steps a turn, a fresh one ` +
+      `${paces.fresh.toFixed(2)}: more than one chain of turns runs the game`);
   }],
 
   ['a lost WebGL context comes back with the game\'s frame as it was, and the game plays on', async (page) => {
