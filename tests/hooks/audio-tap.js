@@ -9,10 +9,14 @@
 //     the peak of both, over bins `width` seconds wide of context time;
 //   power(from, to, frequency): the output's power at that frequency;
 //   pitch(from, to, low, high): the strongest frequency between low and high (Hz);
-//   quiet(seconds): whether the last `seconds` of the output kept were silent.
+//   quiet(seconds): whether the last `seconds` of the output kept were silent;
+//   starts: [{when, asked, what}] every source the page started: the clock
+//     time it asked for, the clock when it asked, and an oscillator's type
+//     or "buffer", to tell an engine that starts a sound late from
+//     a page that asks for it late.
 (function() {
   var Context = window.AudioContext || window.webkitAudioContext;
-  var tap = window.sonarAudio = { contexts: [], blocks: [] };
+  var tap = window.sonarAudio = { contexts: [], blocks: [], starts: [] };
   if (!Context || !window.AudioWorkletNode) return;
 
   // Copies each quantum of its two inputs and posts them in batches, with the clock time of their first sample.
@@ -60,6 +64,17 @@
     return result;
   };
 
+  // A buffer source has a start of its own in some engines.
+  [AudioScheduledSourceNode, AudioBufferSourceNode].forEach(function(Node) {
+    if (!Object.prototype.hasOwnProperty.call(Node.prototype, 'start')) return;
+    var start = Node.prototype.start;
+    Node.prototype.start = function(when) {
+      var what = this instanceof OscillatorNode ? this.type : 'buffer';
+      tap.starts.push({ when: when || 0, asked: this.context.currentTime, what: what });
+      return start.apply(this, arguments);
+    };
+  });
+
   var Counted = function(options) {
     var context = options === undefined ? new Context() : new Context(options);
     tap.contexts.push(context);
@@ -105,6 +120,11 @@
     var end = tap.end(), loud = false;
     each(end - seconds, end, function(time, l, r) { loud = loud || Math.abs(l) > 1e-4 || Math.abs(r) > 1e-4; });
     return end > seconds && !loud;
+  };
+  // Quiet up to past `mark` on the clock and beyond what the page schedules
+  // ahead: output not yet rendered may hold a sound already asked for.
+  tap.quietPast = function(mark, seconds) {
+    return tap.end() >= mark + 0.1 && tap.quiet(seconds);
   };
   // The mean power of both channels' sum at one frequency (a single DFT bin).
   tap.power = function(from, to, frequency) {

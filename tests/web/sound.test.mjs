@@ -43,12 +43,15 @@ async function soundOn(page) {
 
 // Presses the key, then returns what the speakers got for `seconds` from just
 // before the page got it, in bins of BIN_SECONDS: [{time, left, right, peak}],
-// time from then. Timed from the page's keydown, not from the press, so that a
+// time from then, and `asked`, what the page started then, for a failure's
+// message. Timed from the page's keydown, not from the press, so that a
 // key slow to reach a loaded page does not shorten the window: timed from the
 // press, Chromium beside the other tests once heard no maze's tone in 0.5 s.
 async function listen(page, key, seconds = 1.4) {
-  // Nothing of an earlier sound may be taken for this one's.
-  await waitUntil(page, () => sonarAudio.contexts.length === 0 || sonarAudio.quiet(0.3), null, 'the output quiet before a press');
+  // Nothing of an earlier sound may be taken for this one's, even one asked for but not yet rendered.
+  const mark = await page.evaluate(() => sonarAudio.now());
+  await waitUntil(page, (m) => sonarAudio.contexts.length === 0 || sonarAudio.quietPast(m, 0.3), mark,
+                  'the output quiet before a press');
   await page.evaluate(() => {
     window.keyHeardAt = null;
     addEventListener('keydown', () => { window.keyHeardAt = sonarAudio.now(); }, { capture: true, once: true });
@@ -58,8 +61,12 @@ async function listen(page, key, seconds = 1.4) {
   // A little before: the game may start a sound at its context's clock, a quantum behind the tap's reading of it.
   const from = (await page.evaluate(() => window.keyHeardAt)) - KEY_LEAD_SECONDS;
   await waitUntil(page, (until) => sonarAudio.end() >= until, from + seconds, `${seconds} s of output after "${key}"`, 30_000);
-  const bins = await page.evaluate(([a, b, w]) => sonarAudio.bins(a, b, w), [from, from + seconds, BIN_SECONDS]);
-  return { from, bins: bins.map((b) => ({ ...b, time: b.time - from })) };
+  const [bins, starts] = await page.evaluate(([a, b, w]) => [sonarAudio.bins(a, b, w), sonarAudio.starts.filter((s) => s.when >= a - 1)],
+                                             [from, from + seconds, BIN_SECONDS]);
+  const ms = (t) => `${(1000 * (t - from)).toFixed(0)} ms`;
+  const asked = starts.slice(0, 8).map((s) => `${s.what} at ${ms(s.when)} (asked at ${ms(s.asked)})`).join(', ') +
+    (starts.length > 8 ? ` and ${starts.length - 8} more` : '');
+  return { from, bins: bins.map((b) => ({ ...b, time: b.time - from })), asked: `the page started: ${asked || 'nothing'}` };
 }
 
 const pitch = (page, heard, from, to, low, high) =>
@@ -82,10 +89,10 @@ async function pingAt(page, place) {
   }, place.distance / 2);
   const heard = await listen(page, ' ');
   const ping = soundOnset(heard.bins, 0.01);
-  assert.ok(ping !== null, 'a ping is heard');
+  assert.ok(ping !== null, `a ping is heard; ${heard.asked}`);
   const drawn = (await page.evaluate(() => window.ringDrawnAt)) - heard.from;
   const onset = soundOnset(heard.bins.filter((b) => b.time > ping + PING_SECONDS), 0.01);
-  assert.ok(onset !== null, 'echoes are heard after the ping');
+  assert.ok(onset !== null, `echoes are heard after the ping; ${heard.asked}`);
   return { heard, ping, clock: ping + MS_PER_PIXEL * place.distance / 1000, drawn, onset };
 }
 
@@ -117,7 +124,7 @@ const CASES = [
       const early = engineName() === 'webkit' ? clock - ping - 0.05 : 0.015;
       assert.ok(onset >= clock - early && onset <= Math.max(clock, drawn) + 0.15,
         `the first echoes, from the wall ${place.distance} px away, at ${ms(onset)} after the ping; ` +
-        `the clock says ${ms(clock)} and the page drew the ring at ${ms(drawn)}`);
+        `the clock says ${ms(clock)} and the page drew the ring at ${ms(drawn)}; times from the press: ${heard.asked}`);
       const e = energies(heard.bins, onset, onset + 0.06);
       console.log(`${side}: the first echoes' energy left ${e.left.toExponential(2)}, right ${e.right.toExponential(2)}`);
       // Twice the energy, 3 dB: a page drawing late gathers the wall's steeper echoes in too (seen 3.4 times).
@@ -147,7 +154,7 @@ const CASES = [
     await soundOn(page);
     const step = await listen(page, places.free.key, 0.6);
     const stepAt = soundOnset(step.bins, 0.005);
-    assert.ok(stepAt !== null, 'a step is heard');
+    assert.ok(stepAt !== null, `a step is heard; ${step.asked}`);
     assert.ok(energies(step.bins, stepAt + 0.15, 0.6).peak < 1e-3, 'a step is short, and no ping follows it');
     assert.ok(energies(step.bins, stepAt, stepAt + 0.1).peak < 0.5, 'a step is soft');
 
@@ -157,13 +164,13 @@ const CASES = [
     await settled(page);
     const bump = await listen(page, places.refused.key, 0.6);
     const bumpAt = soundOnset(bump.bins, 0.01);
-    assert.ok(bumpAt !== null, 'a refused move is heard');
+    assert.ok(bumpAt !== null, `a refused move is heard; ${bump.asked}`);
     const low = await pitch(page, bump, bumpAt, bumpAt + 0.06, 40, 1500);
-    assert.ok(low < 150, `the bump is low: ${low} Hz`);
+    assert.ok(low < 150, `the bump is low: ${low} Hz, from ${(1000 * bumpAt).toFixed(0)} ms; ${bump.asked}`);
     // The ping's tone, 1320 Hz, is not in the bump and comes after it.
     const ping = (from, to) => page.evaluate(([a, b]) => sonarAudio.power(a, b, 1320), [bump.from + from, bump.from + to]);
     const [during, after] = [await ping(bumpAt, bumpAt + 0.05), await ping(bumpAt + 0.07, bumpAt + 0.12)];
-    assert.ok(after > 10 * during, `the ping follows the bump: its tone's power ${during} during the bump, ${after} after`);
+    assert.ok(after > 10 * during, `the ping follows the bump: its tone's power ${during} during the bump, ${after} after; ${bump.asked}`);
   }],
 
   ['choosing a maze is a short falling tone; reaching the goal, a rising chime as the outline appears', async (page) => {
@@ -175,19 +182,19 @@ const CASES = [
     await press(page, ['Shift+F10', 'Enter']);
     const reset = await listen(page, 'Enter', 0.5);
     const resetAt = soundOnset(reset.bins, 0.01);
-    assert.ok(resetAt !== null, 'choosing a maze is heard');
+    assert.ok(resetAt !== null, `choosing a maze is heard; ${reset.asked}`);
     const [from, to] = [await pitch(page, reset, resetAt, resetAt + 0.04, 150, 1000),
                         await pitch(page, reset, resetAt + 0.13, resetAt + 0.19, 150, 1000)];
-    assert.ok(to < 0.7 * from, `the reset tone falls: ${from} Hz, then ${to} Hz`);
+    assert.ok(to < 0.7 * from, `the reset tone falls: ${from} Hz, then ${to} Hz; ${reset.asked}`);
 
     const keys = route();
     await press(page, keys.slice(0, -1));
     await settled(page);
     const goal = await listen(page, keys.at(-1), 0.8);
     const goalAt = soundOnset(goal.bins, 0.005);
-    assert.ok(goalAt !== null, 'the last step into the goal is heard');
+    assert.ok(goalAt !== null, `the last step into the goal is heard; ${goal.asked}`);
     const top = await pitch(page, goal, goalAt + 0.17, goalAt + 0.3, 900, 2000);
-    assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz`);
+    assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
   }],
 
   ['switched off, a ping is silent, at once', async (page) => {
