@@ -42,24 +42,33 @@ async function soundOn(page) {
 }
 
 // Presses the key, then returns what the speakers got for `seconds` from just
-// before the page got it, in bins of BIN_SECONDS: [{time, left, right, peak}],
+// before the page answered it, in bins of BIN_SECONDS: [{time, left, right, peak}],
 // time from then, and `asked`, what the page started then, for a failure's
-// message. Timed from the page's keydown, not from the press, so that a
-// key slow to reach a loaded page does not shorten the window: timed from the
-// press, Chromium beside the other tests once heard no maze's tone in 0.5 s.
+// message. The page answers a key at its next frame, with the first sound it
+// starts then or, if none, at that frame; the window opens there, not at the
+// press, so that a key or a frame slow to come on a loaded machine does not
+// shorten it: timed from the press, Chromium once heard no maze's tone in
+// 0.5 s, and WebKit no ping in 0.5 s where storage is refused.
 async function listen(page, key, seconds = 1.4) {
   // Nothing of an earlier sound may be taken for this one's, even one asked for but not yet rendered.
   const mark = await page.evaluate(() => sonarAudio.now());
   await waitUntil(page, (m) => sonarAudio.contexts.length === 0 || sonarAudio.quietPast(m, 0.3), mark,
                   'the output quiet before a press');
   await page.evaluate(() => {
-    window.keyHeardAt = null;
-    addEventListener('keydown', () => { window.keyHeardAt = sonarAudio.now(); }, { capture: true, once: true });
+    window.keyAnswer = { pressed: false, frame: null, starts: sonarAudio.starts.length };
+    addEventListener('keydown', () => { window.keyAnswer.pressed = true; }, { capture: true, once: true });
+    // After the page's own listeners, so that the sounds of the frame are started by then.
+    if (!window.answerWatched) SonarState.listen(() => {
+      const answer = window.keyAnswer;
+      if (answer.pressed && answer.frame === null) answer.frame = sonarAudio.now();
+    });
+    window.answerWatched = true;
   });
   await page.press(key);
-  await waitUntil(page, () => window.keyHeardAt !== null, null, `the page getting "${key}"`);
+  await waitUntil(page, () => window.keyAnswer.frame !== null, null, `the game answering "${key}" with a frame`);
+  const answer = await page.evaluate(() => ({ ...window.keyAnswer, first: sonarAudio.starts[window.keyAnswer.starts] }));
   // A little before: the game may start a sound at its context's clock, a quantum behind the tap's reading of it.
-  const from = (await page.evaluate(() => window.keyHeardAt)) - KEY_LEAD_SECONDS;
+  const from = (answer.first ? Math.min(answer.first.when, answer.frame) : answer.frame) - KEY_LEAD_SECONDS;
   await waitUntil(page, (until) => sonarAudio.end() >= until, from + seconds, `${seconds} s of output after "${key}"`, 30_000);
   const [bins, starts] = await page.evaluate(([a, b, w]) => [sonarAudio.bins(a, b, w), sonarAudio.starts.filter((s) => s.when >= a - 1)],
                                              [from, from + seconds, BIN_SECONDS]);
@@ -242,8 +251,8 @@ const CASES = [
     await page.press(places.free.key);
     await waitUntil(page, () => sonarAudio.contexts.length === 1 && sonarAudio.contexts[0].state === 'running', null,
                     'the audio started by the first key');
-    const { bins } = await listen(page, ' ', 0.5);
-    assert.ok(soundOnset(bins, 0.01) !== null, 'the ping after it is heard');
+    const { bins, asked } = await listen(page, ' ', 0.5);
+    assert.ok(soundOnset(bins, 0.01) !== null, `the ping after it is heard; ${asked}`);
     await clickSound(page);
     await page.reload();
     await waitForGame(page);
@@ -260,8 +269,8 @@ const CASES = [
       Storage.prototype.setItem = refuse;
     });
     await soundOn(page);
-    const { bins } = await listen(page, ' ', 0.5);
-    assert.ok(soundOnset(bins, 0.01) !== null, 'a ping is heard');
+    const { bins, asked } = await listen(page, ' ', 0.5);
+    assert.ok(soundOnset(bins, 0.01) !== null, `a ping is heard; ${asked}`);
   }],
 
   ['a hidden page suspends its audio, and it plays again when shown', async (page) => {
