@@ -40,8 +40,8 @@ var LibrarySonarSound = {
     CLOCK_STALL_MAX: 0.5,         // the longest stall of currentTime that is read as one
     // Sounds start this far ahead of the clock, never in the past, where an
     // engine that has rendered beyond currentTime would start them part-way
-    // through their envelopes (a click) and late.
-    SCHEDULE_LEAD: 0.03,
+    // through their envelopes (a click) and late: SonarSoundDesign.scheduleLead.
+    lead: 0.03,
 
     start: function() {
       var begin = function() {
@@ -137,10 +137,17 @@ var LibrarySonarSound = {
     clock: function() {
       var context = SonarSound.context, time = context.currentTime, at = performance.now(), seen = SonarSound.seenClock;
       if (time !== seen.time) {
+        if (seen.time >= 0) SonarSound.followJumps(time - seen.time, Math.max(0, (at - seen.at) / 1000));
         seen.time = time;
         seen.at = at;
       }
       return time + Math.min(SonarSound.CLOCK_STALL_MAX, Math.max(0, (at - seen.at) / 1000));
+    },
+
+    // The clock moved on by `moved` in the `waited` seconds since it last did.
+    followJumps: function(moved, waited) {
+      var expected = Math.min(SonarSound.CLOCK_STALL_MAX, waited);
+      SonarSound.lead = SonarSoundDesign.scheduleLead(SonarSound.lead, moved - expected, waited);
     },
 
     // A context still starting plays what is scheduled once it runs; a
@@ -152,7 +159,7 @@ var LibrarySonarSound = {
     onFrame: function(frame) {
       var last = SonarSound.last;
       if (frame.pingsStarted || frame.echoCount < SonarSound.heard) SonarSound.heard = 0;
-      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock() + SonarSound.SCHEDULE_LEAD);
+      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock() + SonarSound.lead);
       else SonarSound.group.open = false;
       SonarSound.heard = frame.echoCount;
       last.x = frame.playerX;

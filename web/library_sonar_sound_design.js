@@ -24,6 +24,11 @@ var LibrarySonarSoundDesign = {
     // ones smoothly towards LIMIT_PEAK, so that no sum of voices clips.
     LIMIT_KNEE: 0.6,
     LIMIT_PEAK: 0.95,
+    // Sounds start at least LEAD_MIN ahead of the clock, and more where the
+    // clock jumps: see scheduleLead.
+    LEAD_MIN: 0.03,
+    LEAD_MAX: 0.15,
+    LEAD_FALL_PER_SECOND: 0.05,
 
     // Adds echoes from .. to - 1 of the echo store, whose words (x, y,
     // brightness per echo) start at index `store` of `words`, to `sums`
@@ -74,6 +79,18 @@ var LibrarySonarSoundDesign = {
     // drawn late is heard at once), and never on top of the voice before.
     voiceTime: function(pingStart, delay, now, lastVoice) {
       return Math.max(pingStart + delay, now, lastVoice + SonarSoundDesign.MIN_VOICE_GAP);
+    },
+
+    // How far ahead of the clock a sound starts, once the clock has moved on
+    // by `jump` more than the time `waited` since it last moved. An engine
+    // that renders in bursts moves its clock a burst at a time (WebKitGTK on a
+    // busy machine: 90 ms at once), and a sound asked for less than a burst
+    // ahead starts in what is rendered already: late, and its envelope cut.
+    // So the lead covers the largest jump seen lately, up to LEAD_MAX, and
+    // falls back slowly once the jumps stop.
+    scheduleLead: function(lead, jump, waited) {
+      var D = SonarSoundDesign, fallen = Math.max(D.LEAD_MIN, lead - D.LEAD_FALL_PER_SECOND * waited);
+      return Math.min(D.LEAD_MAX, Math.max(fallen, D.LEAD_MIN + jump));
     },
 
     // Whether the voice gathering since `groupTime` is played now: at a frame

@@ -107,6 +107,21 @@ describe('when the voice gathering is played', () => {
     test(what, () => assert.equal(design.closesGroup(groupTime, due, now), played));
 });
 
+describe('how far ahead of the clock sounds start', () => {
+  const { LEAD_MIN: MIN, LEAD_MAX: MAX, LEAD_FALL_PER_SECOND: FALL } = design;
+  const CASES = [
+    // [what, lead, jump (the clock's move beyond the time waited), waited, lead after]
+    ['a clock that moves with the page\'s keeps the least lead', MIN, 0, 0.01, MIN],
+    ['a clock slower than the page\'s (a stall) keeps it too', MIN, -0.2, 0.3, MIN],
+    ['a jump of 90 ms puts the lead beyond it', MIN, 0.09, 0.005, MIN + 0.09],
+    ['a smaller jump leaves a larger lead as it falls', 0.1, 0.01, 0.2, 0.1 - 0.2 * FALL],
+    ['the lead falls back to the least once the jumps stop', 0.1, 0, 10, MIN],
+    ['however far the clock jumps, the lead stays bounded', MIN, 2, 0.005, MAX],
+  ];
+  for (const [what, lead, jump, waited, after] of CASES)
+    test(what, () => near(design.scheduleLead(lead, jump, waited), after, what));
+});
+
 describe('the limiter', () => {
   const curve = design.limiterCurve(4097);
   const input = (i) => i / (curve.length - 1) * 2 - 1;

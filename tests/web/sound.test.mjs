@@ -49,7 +49,9 @@ async function soundOn(page) {
 // press, so that a key or a frame slow to come on a loaded machine does not
 // shorten it: timed from the press, Chromium once heard no maze's tone in
 // 0.5 s, and WebKit no ping in 0.5 s where storage is refused.
-async function listen(page, key, seconds = 1.4) {
+// `heardBy`, if given, is a function the page runs that gives a clock time
+// (or null until it can): the window lasts at least until 0.3 s past it.
+async function listen(page, key, seconds = 1.4, heardBy = null) {
   // Nothing of an earlier sound may be taken for this one's, even one asked for but not yet rendered.
   const mark = await page.evaluate(() => sonarAudio.now());
   await waitUntil(page, (m) => sonarAudio.contexts.length === 0 || sonarAudio.quietPast(m, 0.3), mark,
@@ -69,6 +71,10 @@ async function listen(page, key, seconds = 1.4) {
   const answer = await page.evaluate(() => ({ ...window.keyAnswer, first: sonarAudio.starts[window.keyAnswer.starts] }));
   // A little before: the game may start a sound at its context's clock, a quantum behind the tap's reading of it.
   const from = (answer.first ? Math.min(answer.first.when, answer.frame) : answer.frame) - KEY_LEAD_SECONDS;
+  if (heardBy) {
+    await waitUntil(page, heardBy, null, `the page drawing what "${key}" leads to`, 30_000);
+    seconds = Math.max(seconds, (await page.evaluate(heardBy)) + 0.3 - from);
+  }
   await waitUntil(page, (until) => sonarAudio.end() >= until, from + seconds, `${seconds} s of output after "${key}"`, 30_000);
   const [bins, starts] = await page.evaluate(([a, b, w]) => [sonarAudio.bins(a, b, w), sonarAudio.starts.filter((s) => s.when >= a - 1)],
                                              [from, from + seconds, BIN_SECONDS]);
@@ -82,21 +88,25 @@ const pitch = (page, heard, from, to, low, high) =>
   page.evaluate(([a, b, l, h]) => sonarAudio.pitch(a, b, l, h), [heard.from + from, heard.from + to, low, high]);
 
 // Walks to a place and pings there. Returns the recording, the ping's onset,
-// and the first echoes': where the clock puts them, when the page drew the ring
-// that reaches the wall, and when they were heard (all from the press).
+// and the first echoes': where the clock puts them, when the page plays what
+// the frame that drew the ring reaching the wall found, and when they were
+// heard (all from the press).
 async function pingAt(page, place) {
   await openPage(page);
   await soundOn(page);
   await press(page, place.keys);
   await settled(page);
-  // The clock's time of the first frame whose outer ring reaches the wall.
+  // When the page plays what the first frame whose outer ring reaches the
+  // wall finds: that frame's clock, plus how far ahead of the clock the page
+  // starts sounds then (further where the clock jumps), as the ping's onset has its own.
   await page.evaluate((radius) => {
     window.ringDrawnAt = null;
     SonarState.listen((frame) => {
-      if (window.ringDrawnAt === null && frame.pingRadius >= radius) window.ringDrawnAt = sonarAudio.now();
+      if (window.ringDrawnAt === null && frame.pingRadius >= radius) window.ringDrawnAt = sonarAudio.now() + SonarSound.lead;
     });
   }, place.distance / 2);
-  const heard = await listen(page, ' ');
+  // However late a loaded page draws that frame.
+  const heard = await listen(page, ' ', 1.4, () => window.ringDrawnAt);
   const ping = soundOnset(heard.bins, 0.01);
   assert.ok(ping !== null, `a ping is heard; ${heard.asked}`);
   const drawn = (await page.evaluate(() => window.ringDrawnAt)) - heard.from;
@@ -126,14 +136,14 @@ const CASES = [
       const place = places[side];
       const { heard, ping, clock, drawn, onset } = await pingAt(page, place);
       const ms = (t) => `${(1000 * (t - ping)).toFixed(0)} ms`;
-      console.log(`${side}: the first echoes ${ms(onset)} after the ping; the clock says ${ms(clock)}, the page drew the ring at ${ms(drawn)}`);
+      console.log(`${side}: the first echoes ${ms(onset)} after the ping; the clock says ${ms(clock)}, the page drew the ring to be heard at ${ms(drawn)}`);
       // Never before the clock; after it only as late as the page drew the ring (a loaded machine may).
       // WebKitGTK starved of the CPU beside the other tests skips audio time, and what was due
       // after the skip is heard early: seen 105 ms for 180, twice in ten runs.
       const early = engineName() === 'webkit' ? clock - ping - 0.05 : 0.015;
       assert.ok(onset >= clock - early && onset <= Math.max(clock, drawn) + 0.15,
         `the first echoes, from the wall ${place.distance} px away, at ${ms(onset)} after the ping; ` +
-        `the clock says ${ms(clock)} and the page drew the ring at ${ms(drawn)}; times from the press: ${heard.asked}`);
+        `the clock says ${ms(clock)} and the page drew the ring to be heard at ${ms(drawn)}; times from the press: ${heard.asked}`);
       const e = energies(heard.bins, onset, onset + 0.06);
       console.log(`${side}: the first echoes' energy left ${e.left.toExponential(2)}, right ${e.right.toExponential(2)}`);
       // Twice the energy, 3 dB: a page drawing late gathers the wall's steeper echoes in too (seen 3.4 times).
