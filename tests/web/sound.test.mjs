@@ -147,7 +147,7 @@ const CASES = [
       const e = energies(heard.bins, onset, onset + 0.06);
       console.log(`${side}: the first echoes' energy left ${e.left.toExponential(2)}, right ${e.right.toExponential(2)}`);
       // Twice the energy, 3 dB: a page drawing late gathers the wall's steeper echoes in too (seen 3.4 times).
-      assert.ok(e[louder] > 2 * e[quieter], `the first echoes are heard more on the ${louder}: energy ${louder} ${e[louder]}, ${quieter} ${e[quieter]}`);
+      assert.ok(e[louder] > 2 * e[quieter], `the first echoes are heard more on the ${louder}: energy ${louder} ${e[louder]}, ${quieter} ${e[quieter]}; ${heard.asked}`);
     }]),
 
   ['walls above sound higher than walls below, by about an octave', async (page) => {
@@ -155,11 +155,13 @@ const CASES = [
     const [HIGH, LOW] = [Math.round(660 * Math.SQRT2), Math.round(660 * Math.SQRT1_2)];
     const heard = {};
     for (const side of ['above', 'below']) {
-      const { heard: recording, onset } = await pingAt(page, places[side]);
+      const { heard: recording, ping, onset } = await pingAt(page, places[side]);
       const window = [recording.from + onset, recording.from + onset + 0.025]; // before the rings spread along the wall
       heard[side] = await page.evaluate(([a, b, high, low]) => ({
         pitch: sonarAudio.pitch(a, b, 300, 1050), high: sonarAudio.power(a, b, high), low: sonarAudio.power(a, b, low) }),
       [...window, HIGH, LOW]);
+      // For a failure's message: where the ping and the first echoes were heard, and what the page started.
+      heard[side].heard = `the ping at ${(1000 * ping).toFixed(0)} ms, the first echoes at ${(1000 * onset).toFixed(0)} ms; ${recording.asked}`;
     }
     const { above, below } = heard;
     console.log(`the first echoes' pitch: above ${above.pitch} Hz, below ${below.pitch} Hz; ` +
@@ -174,8 +176,8 @@ const CASES = [
     const step = await listen(page, places.free.key, 0.6);
     const stepAt = soundOnset(step.bins, 0.005);
     assert.ok(stepAt !== null, `a step is heard; ${step.asked}`);
-    assert.ok(energies(step.bins, stepAt + 0.15, 0.6).peak < 1e-3, 'a step is short, and no ping follows it');
-    assert.ok(energies(step.bins, stepAt, stepAt + 0.1).peak < 0.5, 'a step is soft');
+    assert.ok(energies(step.bins, stepAt + 0.15, 0.6).peak < 1e-3, `a step is short, and no ping follows it; ${step.asked}`);
+    assert.ok(energies(step.bins, stepAt, stepAt + 0.1).peak < 0.5, `a step is soft; ${step.asked}`);
 
     await openPage(page);
     await soundOn(page);
