@@ -41,7 +41,7 @@ var LibrarySonarSound = {
     // Sounds start this far ahead of the clock, never in the past, where an
     // engine that has rendered beyond currentTime would start them part-way
     // through their envelopes (a click) and late: SonarSoundDesign.scheduleLead.
-    lead: 0.03,
+    lead: 0,
 
     start: function() {
       var begin = function() {
@@ -105,6 +105,7 @@ var LibrarySonarSound = {
       var samples = noise.getChannelData(0);
       for (var i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
       SonarSound.context = context;
+      SonarSound.lead = SonarSoundDesign.LEAD_MIN;
       SonarSound.output = output;
       SonarSound.noise = noise;
     },
@@ -136,12 +137,14 @@ var LibrarySonarSound = {
     // sound meant to follow another by so much does, in what is heard.
     clock: function() {
       var context = SonarSound.context, time = context.currentTime, at = performance.now(), seen = SonarSound.seenClock;
+      var waited = Math.max(0, (at - seen.at) / 1000);
       if (time !== seen.time) {
-        if (seen.time >= 0) SonarSound.followJumps(time - seen.time, Math.max(0, (at - seen.at) / 1000));
+        if (seen.time >= 0) SonarSound.followJumps(time - seen.time, waited);
         seen.time = time;
         seen.at = at;
+        waited = 0;
       }
-      return time + Math.min(SonarSound.CLOCK_STALL_MAX, Math.max(0, (at - seen.at) / 1000));
+      return time + Math.min(SonarSound.CLOCK_STALL_MAX, waited);
     },
 
     // The clock moved on by `moved` in the `waited` seconds since it last did.

@@ -121,10 +121,10 @@
     each(end - seconds, end, function(time, l, r) { loud = loud || Math.abs(l) > 1e-4 || Math.abs(r) > 1e-4; });
     return end > seconds && !loud;
   };
-  // Quiet up to past `mark` on the clock and beyond what the page schedules
-  // ahead: output not yet rendered may hold a sound already asked for.
+  // Quiet, in output kept up to `mark` on the clock at least: output not yet
+  // rendered may hold a sound already asked for.
   tap.quietPast = function(mark, seconds) {
-    return tap.end() >= mark + 0.1 && tap.quiet(seconds);
+    return tap.end() >= mark && tap.quiet(seconds);
   };
   // The mean power of both channels' sum at one frequency (a single DFT bin).
   tap.power = function(from, to, frequency) {

@@ -52,8 +52,9 @@ async function soundOn(page) {
 // `heardBy`, if given, is a function the page runs that gives a clock time
 // (or null until it can): the window lasts at least until 0.3 s past it.
 async function listen(page, key, seconds = 1.4, heardBy = null) {
-  // Nothing of an earlier sound may be taken for this one's, even one asked for but not yet rendered.
-  const mark = await page.evaluate(() => sonarAudio.now());
+  // Nothing of an earlier sound may be taken for this one's, even one asked
+  // for but not yet rendered: quiet past the furthest ahead the page asks for sounds.
+  const mark = await page.evaluate(() => sonarAudio.now() + SonarSoundDesign.LEAD_MAX);
   await waitUntil(page, (m) => sonarAudio.contexts.length === 0 || sonarAudio.quietPast(m, 0.3), mark,
                   'the output quiet before a press');
   await page.evaluate(() => {
@@ -138,8 +139,8 @@ const CASES = [
       const ms = (t) => `${(1000 * (t - ping)).toFixed(0)} ms`;
       console.log(`${side}: the first echoes ${ms(onset)} after the ping; the clock says ${ms(clock)}, the page drew the ring to be heard at ${ms(drawn)}`);
       // Never before the clock; after it only as late as the page drew the ring (a loaded machine may).
-      // WebKitGTK starved of the CPU beside the other tests skips audio time, and what was due
-      // after the skip is heard early: seen 105 ms for 180, twice in ten runs.
+      // WebKitGTK beside the other tests was heard early, 105 ms for 180, twice in ten runs, before
+      // the quiet wait and the page's lead were mended; its recorded output shows no audio time skipped.
       const early = engineName() === 'webkit' ? clock - ping - 0.05 : 0.015;
       assert.ok(onset >= clock - early && onset <= Math.max(clock, drawn) + 0.15,
         `the first echoes, from the wall ${place.distance} px away, at ${ms(onset)} after the ping; ` +
@@ -300,7 +301,7 @@ const CASES = [
   }],
 ];
 
-// WebKitGTK starved of the CPU beside the other tests stalls and skips its
-// audio (a ping's first echoes heard early, a bump not at all, in 2 of 10
-// runs): a failing case there gets one more try, said in the output.
+// WebKitGTK beside the other tests heard a ping's first echoes early and a
+// bump not at all, in 2 of 10 runs, before the page's lead and these waits
+// were mended: a failing case there still gets one more try, said in the output.
 sitePages = runCases(CASES, { audio: true }, (engine) => engine === 'webkit');
