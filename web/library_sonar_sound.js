@@ -23,6 +23,7 @@ var LibrarySonarSound = {
     CHIME_PEAK: 0.12,
     RESET_PEAK: 0.15,
     FADE_SECONDS: 0.01, // turning sound off: gone this fast, with no click
+    WAVES: ['sine', 'triangle'], // every oscillator type the sounds play
 
     on: false,
     context: null,
@@ -106,8 +107,17 @@ var LibrarySonarSound = {
       for (var i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
       SonarSound.context = context;
       SonarSound.lead = SonarSoundDesign.LEAD_MIN;
+      SonarSound.readyWaves(context);
       SonarSound.output = output;
       SonarSound.noise = noise;
+    },
+
+    // An engine works out a wave's tables when the first oscillator of its
+    // type is made: 8 to 11 ms here, and on a busy machine long enough for the
+    // clock to pass the sound being made, which then starts cut. So they are
+    // made now, while sound is turned on, before any sound is asked for.
+    readyWaves: function(context) {
+      SonarSound.WAVES.forEach(function(type) { context.createOscillator().type = type; });
     },
 
     silence: function() {

@@ -219,6 +219,20 @@ const CASES = [
     assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
   }],
 
+  ['turning sound on readies every wave the sounds play, before the first sound', async (page) => {
+    // The first oscillator of a type took 8 to 11 ms to make, and a first
+    // sound made that slowly on a busy machine started cut, the clock past it.
+    await openPage(page);
+    await soundOn(page);
+    const ready = await page.evaluate(() => sonarAudio.waves.slice());
+    await press(page, [' ', 'Shift+F10', 'Enter', 'Enter']);
+    await waitUntil(page, () => ['sine', 'triangle'].every((t) => sonarAudio.starts.some((s) => s.what === t)), null,
+                    'the ping and the reset tone started');
+    const types = await page.evaluate(() => [...new Set(sonarAudio.starts.map((s) => s.what).filter((w) => w !== 'buffer'))].sort());
+    const late = types.filter((t) => !ready.includes(t));
+    assert.deepEqual(late, [], `every wave played (${types.join(', ')}) is made as sound is turned on; made only when played: ${late.join(', ')}`);
+  }],
+
   ['switched off, a ping is silent, at once', async (page) => {
     await openPage(page);
     await soundOn(page);
