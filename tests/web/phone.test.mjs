@@ -44,7 +44,6 @@ async function openOn(device, path = 'test/', init) {
   return { context, page, problems };
 }
 
-const frames = (page) => page.evaluate(() => sonarTest.frames());
 
 // A tap on the named button, and the frame it draws.
 const tap = (page, label) =>
@@ -173,21 +172,22 @@ test('the route to maze 1\'s goal, tapped on the buttons, reaches it and shows t
 test('a button held down repeats as a held key: once, then after a delay steadily', async () => {
   const { context, page } = await openOn(phone);
   const b = await page.getByRole('button', { name: 'Walk down' }).boundingBox();
-  const before = await frames(page);
+  // Keys, not frames: a held walk reaches a wall, and each refused move's ping draws frames of its own.
+  const typed = async () => (await page.evaluate(() => sonarTest.typed())).length;
+  const before = await typed();
   const counts = [];
   const lift = await touchDown(page, b.x + b.width / 2, b.y + b.height / 2);
   await sleep(400);
-  counts.push(await frames(page) - before); // before the delay: the press alone
+  counts.push(await typed() - before); // before the delay: the press alone
   await sleep(1100);
-  counts.push(await frames(page) - before);
+  counts.push(await typed() - before);
   await lift();
   await sleep(300);
-  const released = await frames(page);
+  const released = await typed();
   await sleep(300);
-  assert.equal(counts[0], 1, `one frame before the repeat starts, not ${counts[0]}`);
-  assert.ok(counts[1] >= 10, `the held button repeated: ${counts[1]} frames in 1.5 s`);
-  const ping = await page.evaluate(() => sonarTest.running());
-  if (!ping) assert.equal(await frames(page), released, 'no repeat after the finger lifts');
+  assert.equal(counts[0], 1, `one key before the repeat starts, not ${counts[0]}`);
+  assert.ok(counts[1] >= 10, `the held button repeated: ${counts[1]} keys in 1.5 s`);
+  assert.equal(await typed(), released, 'no repeat after the finger lifts');
   await context.close();
 });
 
