@@ -28,9 +28,7 @@ function unlessStuck(work) {
   return Promise.race([work, stuck]).finally(() => clearTimeout(timer));
 }
 
-// retried(engine): whether a failing case gets one more try in that engine,
-// said in the output, beside the try a driver that stopped answering gets.
-export function runCases(cases, engineOptions = {}, retried = () => false) {
+export function runCases(cases, engineOptions = {}) {
   let engine, site;
   const context = { shipped: () => site.url, testPage: () => `${site.url}test/` };
   before(async () => {
@@ -67,16 +65,12 @@ export function runCases(cases, engineOptions = {}, retried = () => false) {
             const hung = engine.hung?.(error);
             // A hung driver is ended whole; closing its page would wait on it again.
             if (!hung && !error.stuck) await page?.close().catch(() => {});
-            if (attempt > 1 || !(hung || retried(engineName()))) {
+            if (attempt > 1 || !hung) {
               keptFrom('the failure');
               throw error;
             }
-            if (hung) {
-              noteRetry(engineName(), `the driver stopped answering (${error.message}); one more try on a new driver`);
-              await engine.restart();
-            } else {
-              noteRetry(engineName(), error.message);
-            }
+            noteRetry(engineName(), `the driver stopped answering (${error.message}); one more try on a new driver`);
+            await engine.restart();
           }
         }
       });

@@ -9,7 +9,7 @@ import { settled } from './canvas.mjs';
 import { boxes, openGame, press, waitForGame } from './game-page.mjs';
 import { differences } from './pictures.mjs';
 import { sleep, waitUntil } from './waits.mjs';
-import { engineName, runCases } from './cases.mjs';
+import { runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';
 
@@ -139,10 +139,7 @@ const CASES = [
       const ms = (t) => `${(1000 * (t - ping)).toFixed(0)} ms`;
       console.log(`${side}: the first echoes ${ms(onset)} after the ping; the clock says ${ms(clock)}, the page drew the ring to be heard at ${ms(drawn)}`);
       // Never before the clock; after it only as late as the page drew the ring (a loaded machine may).
-      // WebKitGTK beside the other tests was heard early, 105 ms for 180, twice in ten runs, before
-      // the quiet wait and the page's lead were mended; its recorded output shows no audio time skipped.
-      const early = engineName() === 'webkit' ? clock - ping - 0.05 : 0.015;
-      assert.ok(onset >= clock - early && onset <= Math.max(clock, drawn) + 0.15,
+      assert.ok(onset >= clock - 0.015 && onset <= Math.max(clock, drawn) + 0.15,
         `the first echoes, from the wall ${place.distance} px away, at ${ms(onset)} after the ping; ` +
         `the clock says ${ms(clock)} and the page drew the ring to be heard at ${ms(drawn)}; times from the press: ${heard.asked}`);
       const e = energies(heard.bins, onset, onset + 0.06);
@@ -315,7 +312,4 @@ const CASES = [
   }],
 ];
 
-// WebKitGTK beside the other tests heard a ping's first echoes early and a
-// bump not at all, in 2 of 10 runs, before the page's lead and these waits
-// were mended: a failing case there still gets one more try, said in the output.
-sitePages = runCases(CASES, { audio: true }, (engine) => engine === 'webkit');
+sitePages = runCases(CASES, { audio: true });
