@@ -44,7 +44,6 @@ async function openOn(device, path = 'test/', init) {
   return { context, page, problems };
 }
 
-
 // A tap on the named button, and the frame it draws.
 const tap = (page, label) =>
   waitForFrameOf(page, () => page.getByRole('button', { name: label, exact: true }).tap(), `the frame of "${label}"`);
