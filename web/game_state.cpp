@@ -41,4 +41,20 @@ EMSCRIPTEN_KEEPALIVE int gameEchoCount()
 {
     return numSp;
 }
+
+// The goal's corners, x1, y1, x2, y2, as the last frame loaded them.
+EMSCRIPTEN_KEEPALIVE const int* gameGoal()
+{
+    return &end[0][0];
+}
+
+EMSCRIPTEN_KEEPALIVE int gameWindowWidth()
+{
+    return winWidth;
+}
+
+EMSCRIPTEN_KEEPALIVE int gameWindowHeight()
+{
+    return winHeight;
+}
 }

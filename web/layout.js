@@ -13,6 +13,8 @@
   function layout() {
     var onTouch = touch.matches;
     root.classList.toggle('touch', onTouch);
+    // A screen reader describes the game by what this player has: keys, or the buttons.
+    canvas.setAttribute('aria-describedby', onTouch ? 'canvas-buttons' : 'canvas-keys');
     // One Sound button: beside the hint with a mouse, among the controls on a touch screen.
     var home = onTouch ? actions : bar;
     if (sound && home && sound.parentNode !== home) home.appendChild(sound);

@@ -5,7 +5,7 @@
 // as a held key does under X (the X server's defaults: 660 ms, then 25 a second).
 
 var LibrarySonarInput = {
-  $SonarInput__deps: ['$GLUT', '$Browser', '$SonarMenus', '$SonarState'],
+  $SonarInput__deps: ['$SonarMenus', '$SonarWindow'],
   $SonarInput__postset: 'SonarInput.start();',
   $SonarInput: {
     REPEAT_DELAY_MS: 660,
@@ -14,9 +14,7 @@ var LibrarySonarInput = {
     held: null, // a Map: what is held (a button, a pad's direction) -> its repeat timer
 
     key: function(character) {
-      if (!GLUT.keyboardFunc) return;
-      SonarState.typed(character.charCodeAt(0));
-      {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(character.charCodeAt(0), Browser.mouseX, Browser.mouseY);
+      SonarWindow.typeToGame(character.charCodeAt(0));
     },
 
     // Presses the key now and repeats it while `what` stays held.

@@ -4,7 +4,8 @@
 // a sub-menu, Escape, a click elsewhere or leaving the window chooses nothing.
 // The keyboard has them too, as a WAI-ARIA menu: Shift+F10 or the
 // context-menu key opens the menu at the player with the focus on its first
-// entry; arrows move, Enter or space chooses, Escape closes.
+// entry; arrows move, Enter or space chooses, Escape closes the menu it is
+// in. The page's key router (library_sonar_keys.js) hands them the keys.
 
 var LibrarySonarMenus = {
   $SonarMenus__deps: ['$SonarState', '$SonarWindow'],
@@ -15,6 +16,7 @@ var LibrarySonarMenus = {
     open: [],       // the open menu elements, root first
     opener: null,   // the control that opened the root menu, if any: the focus goes back there
     GLUT_RIGHT_BUTTON: 2,
+    ROOT_NAME: 'Mazes', // what a screen reader calls the root menu, as the page's button does
     KEY: {UP: 'ArrowUp', DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', ENTER: 'Enter', SPACE: ' ',
           TAB: 'Tab', ESCAPE: 'Escape', CONTEXT_MENU: 'ContextMenu', F10: 'F10'}, // KeyboardEvent.key
 
@@ -58,6 +60,24 @@ var LibrarySonarMenus = {
       items[i].focus({preventScroll: true});
     },
 
+    // The menus' responder: an open menu takes every key while the focus is
+    // in it, and Escape from anywhere; Shift+F10 or the context-menu key,
+    // while the game has the keys, opens one. Returns whether it took the key.
+    onKey: function(event) {
+      for (var depth = SonarMenus.open.length - 1; depth >= 0; depth--) {
+        if (SonarMenus.open[depth].contains(document.activeElement)) {
+          SonarMenus.onMenuKey(event, SonarMenus.open[depth], depth);
+          return true;
+        }
+      }
+      if (event.key === SonarMenus.KEY.ESCAPE && SonarMenus.open.length) {
+        SonarMenus.close();
+        event.preventDefault();
+        return true;
+      }
+      return SonarMenus.onOpenKey(event);
+    },
+
     // The menu pattern's keys, on the menu the focus is in.
     onMenuKey: function(event, el, depth) {
       var items = Array.prototype.slice.call(el.children);
@@ -72,8 +92,8 @@ var LibrarySonarMenus = {
         SonarMenus.focusEntry(SonarMenus.open[depth + 1], 0);
       } else if (!entry.subMenu && (key === K.ENTER || key === K.SPACE)) {
         SonarMenus.choose(item.menu, entry);
-      } else if (key === K.LEFT && depth > 0) {
-        SonarMenus.closeFrom(depth);
+      } else if ((key === K.LEFT && depth > 0) || key === K.ESCAPE) {
+        SonarMenus.closeFrom(depth); // a sub-menu gives the focus back to its entry
       } else if (key === K.TAB) {
         // The focus leaves as from the canvas, and the menu closes behind it.
         Module['canvas'].focus({preventScroll: true});
@@ -91,10 +111,11 @@ var LibrarySonarMenus = {
       var opens = event.key === SonarMenus.KEY.CONTEXT_MENU ||
                   (event.key === SonarMenus.KEY.F10 && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
       var id = SonarMenus.gameMenu();
-      if (!opens || !id || !SonarWindow.gameHasKeys()) return;
+      if (!opens || !id || !SonarWindow.gameHasKeys()) return false;
       event.preventDefault(); // nor the browser's own menu
       var box = Module['canvas'].getBoundingClientRect();
       SonarMenus.showFocused(id, box.left + box.width / 2 + window.scrollX, box.top + box.height / 2 + window.scrollY, null);
+      return true;
     },
 
     // A root menu opened by a key, with the focus on its first entry;
@@ -124,6 +145,7 @@ var LibrarySonarMenus = {
       var el = document.createElement('div');
       el.className = 'glut-menu';
       el.setAttribute('role', 'menu');
+      if (depth === 0) el.setAttribute('aria-label', SonarMenus.ROOT_NAME);
       menu.entries.forEach(function(entry, index) {
         var item = document.createElement('div');
         item.className = 'glut-menu-entry' + (entry.subMenu ? ' glut-submenu' : '');
@@ -157,7 +179,6 @@ var LibrarySonarMenus = {
       });
       el.addEventListener('mousedown', function(event) { event.stopPropagation(); el.ignoreRelease = false; });
       el.addEventListener('contextmenu', function(event) { event.preventDefault(); });
-      el.addEventListener('keydown', function(event) { SonarMenus.onMenuKey(event, el, depth); });
       el.ignoreRelease = !!fromPress;
       el.style.left = x + 'px';
       el.style.top = y + 'px';
@@ -222,14 +243,6 @@ var LibrarySonarMenus = {
       window.addEventListener('blur', function() { SonarMenus.close(); });
     },
   },
-
-  // Before GLUT's own key handler, so that Escape closes an open menu and
-  // reaches nothing else.
-  $SonarMenus__postset: 'window.addEventListener("keydown", function(event) {' +
-    '  if (event.key === SonarMenus.KEY.ESCAPE && SonarMenus.open.length) {' +
-    '    SonarMenus.close(); event.preventDefault(); event.stopImmediatePropagation();' +
-    '  } else SonarMenus.onOpenKey(event);' +
-    '}, true);',
 
   glutCreateMenu__deps: ['$SonarMenus'],
   glutCreateMenu: function(callback) {

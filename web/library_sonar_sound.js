@@ -6,11 +6,10 @@
 // made here from oscillators, noise and envelopes: nothing is fetched.
 
 var LibrarySonarSound = {
-  $SonarSound__deps: ['$SonarState', '$SonarSoundDesign', '$SonarWindow'],
+  $SonarSound__deps: ['$SonarState', '$SonarSoundDesign', '$SonarAnnounce'],
   $SonarSound__postset: 'SonarSound.start();',
   $SonarSound: {
     STORAGE_KEY: 'sonar-maze-sound',
-    MOVE_KEYS: 'wasdWASD',
     // Peak levels, each a share of full scale. Echo voices ahead of the clock
     // start a group's length apart, so about four overlap; the limiter
     // bounds whatever sum there is.
@@ -54,11 +53,9 @@ var LibrarySonarSound = {
           SonarSound.button.addEventListener('mousedown', function(event) { event.preventDefault(); });
           SonarSound.button.addEventListener('click', SonarSound.toggle);
         }
-        window.addEventListener('keydown', SonarSound.onKey);
-        // Browsers start audio only from a gesture: a remembered choice waits for the first one.
-        ['keydown', 'pointerdown'].forEach(function(type) {
-          window.addEventListener(type, SonarSound.wake, true);
-        });
+        // Browsers start audio only from a gesture: a remembered choice waits
+        // for the first one, a press here or a key (the key router's).
+        window.addEventListener('pointerdown', SonarSound.wake, true);
         document.addEventListener('visibilitychange', SonarSound.followVisibility);
       };
       if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
@@ -66,16 +63,11 @@ var LibrarySonarSound = {
       SonarState.listen(SonarSound.onFrame);
     },
 
-    // M, as in most browser games; for the game it stays a key that only redraws.
-    onKey: function(event) {
-      if ((event.key !== 'm' && event.key !== 'M') || event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
-      if (SonarWindow.gameHasKeys()) SonarSound.toggle();
-    },
-
     toggle: function() {
       SonarSound.on = !SonarSound.on;
       try { localStorage.setItem(SonarSound.STORAGE_KEY, SonarSound.on ? 'on' : 'off'); } catch (e) { /* kept for this visit */ }
       SonarSound.showState();
+      SonarAnnounce.say(SonarSound.on ? SonarAnnounce.SOUND_ON : SonarAnnounce.SOUND_OFF);
       if (SonarSound.on) SonarSound.wake();
       else SonarSound.silence();
     },
@@ -186,7 +178,7 @@ var LibrarySonarSound = {
       else if (frame.playerX !== last.x || frame.playerY !== last.y) SonarSound.step(now);
       if (frame.pingsStarted) {
         SonarSound.playGroup();
-        var bumped = frame.keys.length > 0 && SonarSound.MOVE_KEYS.indexOf(frame.keys.charAt(frame.keys.length - 1)) >= 0;
+        var bumped = frame.refused.length > 0;
         if (bumped) SonarSound.bump(now);
         SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
         SonarSound.ping(SonarSound.pingStart);

@@ -1,6 +1,7 @@
 // What the page's own layers learn of the game, after every frame it draws:
 // its state then, and what reached it since the frame before (the keys it
-// was typed, the menu entries chosen, the pings it started). The sound and
+// was typed, the moves a wall refused, the menu entries chosen, the pings it
+// started). The sound and
 // the announcements listen here; nothing of theirs reaches the game.
 
 var LibrarySonarState = {
@@ -10,11 +11,15 @@ var LibrarySonarState = {
     frame: {
       playerX: 0, playerY: 0, map: 0, win: 0, pingRadius: 0,
       echoCount: 0, echoStore: 0, // the store's first byte in HEAP32/HEAPF32 terms: index = echoStore / 4
+      goal: [0, 0, 0, 0],         // the goal's corners: x1, y1, x2, y2
+      windowWidth: 0, windowHeight: 0,
       keys: '',                   // the characters the game was typed since the last frame
+      refused: '',                // the move keys among them that a wall refused, in order
       chosen: [],                 // the labels of the menu entries chosen since the last frame
       pingsStarted: 0,            // pings started (or started again) since the last frame
     },
     keys: '',
+    refused: '',
     chosen: [],
     NONE_CHOSEN: [],
     pingsStarted: 0,
@@ -26,6 +31,11 @@ var LibrarySonarState = {
 
     typed: function(code) {
       SonarState.keys += String.fromCharCode(code);
+    },
+
+    // A move key that left the player where it was: a wall refused it.
+    refusedMove: function(code) {
+      SonarState.refused += String.fromCharCode(code);
     },
 
     choseEntry: function(label) {
@@ -46,10 +56,16 @@ var LibrarySonarState = {
       f.pingRadius = Module['_gamePingRadius']();
       f.echoCount = Module['_gameEchoCount']();
       f.echoStore = Module['_gameEchoStore']();
+      var goal = Module['_gameGoal']() >> 2;
+      for (var i = 0; i < 4; i++) f.goal[i] = HEAP32[goal + i];
+      f.windowWidth = Module['_gameWindowWidth']();
+      f.windowHeight = Module['_gameWindowHeight']();
       f.keys = SonarState.keys;
+      f.refused = SonarState.refused;
       f.chosen = SonarState.chosen.length ? SonarState.chosen : SonarState.NONE_CHOSEN;
       f.pingsStarted = SonarState.pingsStarted;
       SonarState.keys = '';
+      SonarState.refused = '';
       if (SonarState.chosen.length) SonarState.chosen = [];
       SonarState.pingsStarted = 0;
       for (var i = 0; i < SonarState.listeners.length; i++) SonarState.listeners[i](f);

@@ -1,10 +1,10 @@
 // The game's one window on the page's canvas: a single-buffered WebGL
-// context, the title, and keys as the characters they type.
+// context, and keys as the characters they type.
 
 var LibrarySonarWindow = {
   // Where the browser has no WebGL, or has it turned off, the page says so
   // in place of the canvas and the game stops there, throwing nothing.
-  $SonarWindow__deps: ['$GLUT', '$SonarState'],
+  $SonarWindow__deps: ['$GLUT', '$Browser', '$SonarState'],
   $SonarWindow: {
     NO_WEBGL: 'Sonar Maze needs WebGL, which this browser does not have or has turned off. ' +
               'Turn WebGL (hardware acceleration) on, or try another browser.',
@@ -36,12 +36,30 @@ var LibrarySonarWindow = {
       return !focused || focused === Module['canvas'] || focused === document.body;
     },
 
-    // GLUT's keydown handler asks this, and types the game what it answers;
-    // it calls preventDefault only for a key it passes on.
-    asciiKey: function(event) {
-      var code = SonarWindow.gameHasKeys() ? SonarWindow.character(event) : null;
-      if (code !== null && GLUT.keyboardFunc) SonarState.typed(code);
-      return code;
+    MOVE_KEYS: 'wasdWASD',
+
+    // Every key the game is typed, from the keyboard, a button or a pad,
+    // comes through here. A move key that leaves the player where it was
+    // was refused by a wall: the game's own answer, read, never guessed.
+    typeToGame: function(code) {
+      if (!GLUT.keyboardFunc) return;
+      var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY']();
+      SonarState.typed(code);
+      {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, Browser.mouseX, Browser.mouseY);
+      var move = SonarWindow.MOVE_KEYS.indexOf(String.fromCharCode(code)) >= 0;
+      if (move && x === Module['_gamePlayerX']() && y === Module['_gamePlayerY']()) SonarState.refusedMove(code);
+    },
+
+    // The game's responder, last in the keys' order: a key it takes reaches
+    // its keyboard callback, and the browser does nothing else with it.
+    // GLUT's special keys (arrows, F-keys, Backspace, Delete) are for a
+    // special-key callback, which the game never registers.
+    onKey: function(event) {
+      var code = GLUT.getSpecialKey(event.keyCode) === null ? SonarWindow.character(event) : null;
+      if (code === null || !GLUT.keyboardFunc) return false;
+      event.preventDefault();
+      SonarWindow.typeToGame(code);
+      return true;
     },
   },
 
@@ -49,8 +67,9 @@ var LibrarySonarWindow = {
   // canvas until the next frame clears it. Opaque, as a window is.
   // $GL: Browser.createContext makes a WebGL context only when GL is linked in.
   glutCreateWindow__deps: ['$Browser', '$GL', '$GLUT', '$SonarGL', '$SonarWindow'],
-  glutCreateWindow: function(title) {
-    document.title = UTF8ToString(title);
+  // The page keeps its own name: the tab and a screen reader say "Sonar
+  // Maze", where the desktop's window has the game's title.
+  glutCreateWindow: function() {
     // Emscripten's context code names WebGLRenderingContext, which a browser
     // with WebGL turned off (WebKit) does not define at all.
     Module.ctx = typeof WebGLRenderingContext === 'undefined' ? null : Browser.createContext(Module['canvas'], true, true,
@@ -60,7 +79,6 @@ var LibrarySonarWindow = {
       SonarWindow.showInstead(failure);
       throw 'unwind'; // ends main quietly, as glutMainLoop does
     }
-    GLUT.getASCIIKey = SonarWindow.asciiKey;
     return 1;
   },
 };

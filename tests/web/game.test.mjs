@@ -126,7 +126,7 @@ async function playMotion(page, scene) {
 const CASES = [
   ['the first frame is the green triangle alone on black at the centre, as on the desktop', async (page) => {
     const first = await openGame(page, SHIPPED());
-    assert.equal(await page.evaluate(() => document.title), 'Final Project (by Brisko)');
+    assert.equal(await page.evaluate(() => document.title), 'Sonar Maze', 'the tab keeps the page\'s name');
     assert.deepEqual([first.width, first.height], [640, 480]);
     assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [640, 480]);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('controls')).display), 'none',

@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { openGame, press, waitForMenus } from './game-page.mjs';
-import { waitUntil } from './waits.mjs';
+import { sleep, waitUntil } from './waits.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
 
@@ -42,7 +42,7 @@ const focused = (page) => page.evaluate(() => {
 const openMenus = (page) => page.evaluate(() => [...document.querySelectorAll('.glut-menu')].map((menu) => {
   const box = menu.getBoundingClientRect();
   return {
-    x: box.left, y: box.top, role: menu.getAttribute('role'), inMain: !!menu.closest('main'),
+    x: box.left, y: box.top, role: menu.getAttribute('role'), name: menu.getAttribute('aria-label'), inMain: !!menu.closest('main'),
     entries: [...menu.children].map((e) => ({
       label: e.textContent.trim(), role: e.getAttribute('role'), tabindex: e.getAttribute('tabindex'),
       haspopup: e.getAttribute('aria-haspopup'), expanded: e.getAttribute('aria-expanded') })),
@@ -59,6 +59,8 @@ const listen = (page) => page.evaluate(() => {
   }).observe(document.getElementById('announcements'), { childList: true, subtree: true, characterData: true });
 });
 const heard = (page) => page.evaluate(() => window.heard);
+// The mazes said, without the walls the walks met.
+const heardMazes = async (page) => (await heard(page)).filter((line) => line.startsWith('Map '));
 // The frame after a choice loads the maze chosen, and announces it: the
 // walls the next keys meet are that maze's only from then on.
 const frameAfterChoice = (page, n) =>
@@ -111,6 +113,7 @@ async function openByKey(page, key) {
   assert.ok(Math.abs(menu.x - centre[0]) <= 2 && Math.abs(menu.y - centre[1]) <= 2,
     `${key}: the menu at the canvas's centre (${centre}), not at (${menu.x}, ${menu.y})`);
   assert.equal(menu.role, 'menu');
+  assert.equal(menu.name, 'Mazes', `${key}: the root menu is named as the page's Mazes button`);
   assert.equal(menu.inMain, true, `${key}: the menu inside the main landmark`);
   assert.deepEqual(menu.entries, [{ label: 'Map (resets if current map is selected)', role: 'menuitem', tabindex: '0',
                                      haspopup: 'menu', expanded: 'false' }], `${key}: the root menu's one entry`);
@@ -168,7 +171,7 @@ const menuByKey = (openKey) => async (page) => {
   await frameAfterChoice(page, 2);
   await assertPlaying(page, 1);
   assert.equal(await typed(page), apart.keys + apart.keys, 'the game was typed the walks alone, none of the menu\'s keys');
-  assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start']);
+  assert.deepEqual(await heardMazes(page), ['Map 2: back at the start', 'Map 1: back at the start']);
 };
 
 const CASES = [
@@ -245,7 +248,7 @@ const CASES = [
   ['the context-menu key opens the menu at the player; arrows, Enter and space reach each maze, and the maze chosen is the one played',
     menuByKey('ContextMenu')],
 
-  ['ArrowLeft closes the sub-menu, Escape closes the menu and gives the focus back to the canvas, Tab closes it too, and nothing is chosen', async (page) => {
+  ['ArrowLeft and Escape close the sub-menu alone, Escape in the root menu gives the focus back to the canvas, Tab closes it too, and nothing is chosen', async (page) => {
     await openGame(page, TEST_PAGE());
     await listen(page);
     await typeToGame(page, 'd');
@@ -264,8 +267,12 @@ const CASES = [
     await openByKey(page, 'Shift+F10');
     await openSubMenu(page, 'Enter');
     await page.press('Escape');
+    await waitForMenus(page, 1);
+    assert.equal(await focused(page), 'Map (resets if current map is selected)', 'Escape in the sub-menu: the focus back on its entry');
+    assert.equal((await openMenus(page))[0].entries[0].expanded, 'false', 'Escape: the entry says its sub-menu is closed');
+    await page.press('Escape');
     await waitForMenus(page, 0);
-    assert.equal(await focused(page), 'canvas', 'Escape from the sub-menu closes the whole menu');
+    assert.equal(await focused(page), 'canvas', 'Escape in the root menu: the focus back on the canvas');
     await openByKey(page, 'Shift+F10');
     await page.press('Tab');
     await waitForMenus(page, 0); // and the focus goes on from the canvas, wherever this engine's Tab leads
@@ -303,20 +310,122 @@ const CASES = [
                      'the goal said once, when first reached, and the same maze chosen again said again');
   }],
 
+  ['the live region says the maze at load, and the page keeps its own name once the game runs', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await waitUntil(page, () => document.getElementById('announcements').textContent !== '', null, 'a line at load');
+    assert.deepEqual(await page.evaluate(() => [...document.getElementById('announcements').children].map((p) => p.textContent)),
+      ['Map 1'], 'the maze at load, said once');
+    assert.equal(await page.evaluate(() => document.title), 'Sonar Maze', 'the tab keeps the page\'s name, not the window\'s title');
+  }],
+
+  ['a move a wall refuses says "Wall" and the side it is on, each time; a step taken says nothing', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    const sides = { w: 'Wall above', a: 'Wall on the left', s: 'Wall below', d: 'Wall on the right' };
+    const expected = [];
+    for (const key of 'wasd') {
+      for (let refused = 0, tries = 0; refused < 2 && tries < 40; tries++) {
+        const from = await position(page);
+        await typeToGame(page, key);
+        const moved = JSON.stringify(await position(page)) !== JSON.stringify(from);
+        if (!moved) { refused++; expected.push(sides[key]); }
+        assert.deepEqual(await heard(page), expected,
+          `"${key}" from (${from}) ${moved ? 'walked, and says nothing' : `was refused, and says "${sides[key]}"`}`);
+      }
+      assert.ok(expected.filter((line) => line === sides[key]).length === 2, `"${key}" met a wall within 40 moves`);
+    }
+  }],
+
+  ['a refusal is judged by the game\'s answer: a ping and a free step in one frame say nothing, a refused move and a ping say the wall', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    // Both keys in one task, so one frame reports them together.
+    const together = (keys) => page.evaluate((list) => {
+      for (const key of list) document.getElementById('canvas').dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    }, keys);
+    const before = (await typed(page)).length;
+    await together([' ', 'd']);
+    await waitUntil(page, (n) => sonarTest.typed().length >= n, before + 2, 'the frame with both keys');
+    assert.deepEqual(await heard(page), [], 'the step after the ping was taken: no wall');
+    for (let i = 0; i < 40 && (await heard(page)).length === 0; i++) {
+      const n = (await typed(page)).length;
+      await together(['w', ' ']);
+      await waitUntil(page, (k) => sonarTest.typed().length >= k, n + 2, 'the frame with both keys');
+    }
+    assert.deepEqual(await heard(page), ['Wall above'], 'the refused w, with a ping after it in the same frame, says its wall');
+  }],
+
+  ['G says the goal is not in sight at the start, and near it where it is, in steps that lead into it; never unasked', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    await typeToGame(page, 'g');
+    await waitUntil(page, () => heard.length >= 1, null, 'the line G asked for');
+    assert.deepEqual(await heard(page), ['The goal is not in sight'], 'at the start of maze 1');
+    const keys = route();
+    await typeToGame(page, keys.slice(0, -6));
+    assert.deepEqual((await heard(page)).filter((line) => line.startsWith('Goal')), [], 'nothing said of the goal unasked');
+    await typeToGame(page, 'G');
+    await waitUntil(page, () => heard.some((line) => line.startsWith('Goal:')), null, 'the goal\'s place');
+    const line = (await heard(page)).find((l) => l.startsWith('Goal:'));
+    const [x, y] = await position(page);
+    const goal = await page.evaluate(() => SonarState.frame.goal);
+    let [tx, ty] = [x, y];
+    for (const [, n, way] of line.matchAll(/(\d+) steps? (left|right|up|down)/g)) {
+      const d = Number(n) * 20;
+      if (way === 'left') tx -= d; else if (way === 'right') tx += d; else if (way === 'up') ty -= d; else ty += d;
+    }
+    assert.ok(goal[0] < tx && tx < goal[2] && goal[1] < ty && ty < goal[3],
+      `"${line}" from (${x}, ${y}) leads to (${tx}, ${ty}), inside the goal ${goal}`);
+    assert.equal((await typed(page)).slice(-1), 'G', 'G reached the game too, as a key that only redraws');
+  }],
+
+  ['M says "Sound on" and "Sound off"; M on a focused control says and switches nothing', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    await typeToGame(page, 'm');
+    await typeToGame(page, 'M');
+    assert.deepEqual(await heard(page), ['Sound on', 'Sound off']);
+    await page.press('Tab');
+    assert.equal(await focused(page), 'Sound');
+    await page.press('m');
+    assert.deepEqual(await heard(page), ['Sound on', 'Sound off'], 'no line for M on the Sound button');
+    assert.equal(await page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed')), 'false');
+  }],
+
+  ['the focus taken off the canvas with no Tab and no press, as a screen reader\'s browse mode does, says once how to pass keys', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    await page.press('Tab');
+    await page.press('Shift+Tab');
+    assert.equal(await focused(page), 'canvas');
+    assert.deepEqual(await heard(page), [], 'Tab and Shift+Tab say nothing');
+    const hint = 'To play with a screen reader, pass keys to the game: Orca Insert+A, NVDA Insert+Space, JAWS forms mode.';
+    await sleep(1100); // past the Tab's own moment
+    for (let i = 0; i < 2; i++) {
+      await page.evaluate(() => document.getElementById('sound').focus());
+      await waitUntil(page, () => heard.length >= 1, null, 'the line on how to pass keys');
+      await page.evaluate(() => document.getElementById('canvas').focus());
+    }
+    await sleep(100);
+    assert.deepEqual(await heard(page), [hint], 'said once a visit');
+  }],
+
   ['the canvas has a name and a description of its keys; the page has a level-one heading and a meta description', async (page) => {
     await openGame(page, SHIPPED());
     const seen = await page.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const description = document.getElementById(canvas.getAttribute('aria-describedby'));
       return { role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label'),
-               description: description && description.textContent.replace(/\s+/g, ' '),
+               description: description && description.textContent.replace(/\s+/g, ' '), descriptionHidden: description?.hidden,
                h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
                meta: document.querySelector('meta[name="description"]')?.getAttribute('content') ?? '' };
     });
     assert.equal(seen.role, 'application', 'the canvas takes its keys itself, as a screen reader must let it');
     assert.match(seen.name ?? '', /Sonar Maze/);
-    for (const keys of ['W, A, S and D', 'space', 'Shift+F10', 'M turns the sound', 'Tab'])
+    for (const keys of ['W, A, S and D', 'space', 'G says where the goal is', 'Shift+F10', 'M turns the sound', 'Tab',
+                        'Orca Insert+A', 'NVDA Insert+Space', 'JAWS forms mode'])
       assert.ok(seen.description?.includes(keys), `the canvas's description names ${keys}: "${seen.description}"`);
+    assert.equal(seen.descriptionHidden, true, 'the description is read once, as the canvas\'s, and is not text of the page');
     assert.deepEqual(seen.h1, ['Sonar Maze']);
     assert.ok(seen.meta.length > 50, `a meta description: "${seen.meta}"`);
   }],

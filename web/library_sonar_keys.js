@@ -1,0 +1,59 @@
+// Every key the page gets goes through one router, which hands it to the
+// page's responders in one order, written once in route(). A responder that
+// takes a key ends its way there. Emscripten's GLUT listens for keys itself;
+// here its listener stands down, and the game is typed by the last responder.
+
+var LibrarySonarKeys = {
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSound', '$SonarAnnounce', '$SonarWindow'],
+  $SonarKeys__postset: 'SonarKeys.start();',
+  $SonarKeys: {
+    SOUND_KEY: 'm',
+    GOAL_KEY: 'g',
+    TAB: 'Tab',
+    EXPECTED_FOCUS_MS: 1000, // how long after a Tab or a press the focus may leave the canvas
+    focusMoveSeen: -Infinity,
+    windowLeft: false, // the whole window lost the focus, to another window
+
+    route: function(event) {
+      SonarSound.wake();                      // a key is a gesture: remembered sound may start now
+      if (SonarMenus.onKey(event)) return;    // an open menu first; Shift+F10 opens one
+      if (!SonarWindow.gameHasKeys()) return; // a focused control keeps the rest
+      SonarKeys.onPageKey(event);             // M and G, which reach the game as well
+      SonarWindow.onKey(event);               // the game last
+    },
+
+    // The page's own keys; for the game each stays a key that only redraws.
+    onPageKey: function(event) {
+      if (event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
+      var key = event.key.toLowerCase();
+      if (key === SonarKeys.SOUND_KEY) SonarSound.toggle();
+      else if (key === SonarKeys.GOAL_KEY) SonarAnnounce.askGoal();
+    },
+
+    // The focus leaving the canvas with no Tab, no press and not into a menu
+    // was moved by something else: a screen reader's browse mode taking the
+    // game's keys for its own commands. The player is told once how to pass them.
+    onCanvasBlur: function(event) {
+      var into = event.relatedTarget;
+      if (performance.now() - SonarKeys.focusMoveSeen < SonarKeys.EXPECTED_FOCUS_MS) return;
+      if (into && into.closest && into.closest('.glut-menu')) return;
+      SonarKeys.windowLeft = false;
+      setTimeout(function() { // after the window's own blur, if another window took the focus
+        if (!SonarKeys.windowLeft) SonarAnnounce.hintHowToPassKeys();
+      }, 0);
+    },
+
+    start: function() {
+      GLUT.onKeydown = function() {}; // before glutInit adds it: the router types the game
+      window.addEventListener('keydown', function(event) {
+        if (event.key === SonarKeys.TAB) SonarKeys.focusMoveSeen = performance.now();
+        SonarKeys.route(event);
+      }, true);
+      window.addEventListener('pointerdown', function() { SonarKeys.focusMoveSeen = performance.now(); }, true);
+      Module['canvas'].addEventListener('blur', SonarKeys.onCanvasBlur);
+      window.addEventListener('blur', function(event) { if (event.target === window) SonarKeys.windowLeft = true; });
+    },
+  },
+};
+
+mergeInto(LibraryManager.library, LibrarySonarKeys);
