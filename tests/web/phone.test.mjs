@@ -91,6 +91,7 @@ for (const device of DEVICES) {
             scrolled: [scrollX, scrollY], canvas: box(canvas), buffer: [canvas.width, canvas.height],
             rendering: getComputedStyle(canvas).imageRendering,
             buttons: [...document.querySelectorAll('#controls button')].map((b) => ({ name: b.getAttribute('aria-label') ?? b.textContent, ...box(b) })),
+            description: document.getElementById(canvas.getAttribute('aria-describedby'))?.textContent.replace(/\s+/g, ' '),
           };
         });
         assert.deepEqual(layout.scrolled, [0, 0], 'the page does not scroll');
@@ -101,6 +102,8 @@ for (const device of DEVICES) {
         assert.ok(c.width <= 640 || Number.isInteger(c.width / 640), `above 1:1 a whole factor, not ${c.width / 640}`);
         assert.equal(layout.rendering, 'pixelated');
         assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes', 'Sound']);
+        for (const named of ['arrow buttons walk', 'Ping', 'Mazes', 'Sound'])
+          assert.ok(layout.description?.includes(named), `a screen reader is told of the buttons (${named}), not the keys: "${layout.description}"`);
         for (const b of layout.buttons) {
           assert.ok(b.width >= 44 && b.height >= 44, `"${b.name}" is ${b.width} x ${b.height}`);
           const overlaps = b.x < c.x + c.width && c.x < b.x + b.width && b.y < c.y + c.height && c.y < b.y + b.height;
