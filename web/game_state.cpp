@@ -1,7 +1,7 @@
 // Where the page's own layers (its sound, its announcements, the test page)
 // read the game's state after each frame. They only read: the game never
 // learns they are there.
-#include "world/world.h"
+#include "sonar/sonar.h"
 
 #include <emscripten.h>
 

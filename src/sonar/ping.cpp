@@ -2,9 +2,11 @@
 // echoes fade. It runs exactly while ping is GLUT's idle callback.
 #include "sonar.h"
 
-#include "../world/world.h"
-
 #include <GL/glut.h>
+
+float pingRadius = 0.0f;
+SonarPoint SP[MAX_ECHOES];
+int numSp = 0;
 
 // Starts a ping, or starts the running one over; pings never queue up.
 void startPing()

@@ -3,8 +3,6 @@
 // exactly on a wall line; a point half a unit off a wall is no echo.
 #include "sonar.h"
 
-#include "../world/world.h"
-
 #include <GL/glut.h>
 
 #include <algorithm>

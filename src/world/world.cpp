@@ -16,9 +16,6 @@ int points[MAX_POINTS][2];
 int end[2][2];
 int map = 0;
 int win = 0;
-float pingRadius = 0.0f;
-SonarPoint SP[MAX_ECHOES];
-int numSp = 0;
 
 // Closed outlines: the last point repeats the first, and the walls run from
 // each point to the next, alternately vertical and horizontal.

@@ -1,25 +1,18 @@
-// The game's whole state, the two built-in mazes, and walking through them.
-// Every variable lives for the whole run; nothing here is ever allocated.
-// The program-wide names (SP, numSp, numObj, end, map, win) are the game's
-// established interface and are kept as spelt.
+// The world: the window, the player, the loaded maze and its goal, the two
+// built-in mazes, and walking through them. Every variable lives for the
+// whole run; nothing here is ever allocated.
+// The program-wide names (numObj, end, map, win) are the game's established
+// interface and are kept as spelt; the sonar's own are in sonar/sonar.h.
 #pragma once
 
 static_assert(sizeof(int) == 4, "world coordinates are 32-bit integers");
-
-// One echo found by the sonar, in world coordinates.
-struct SonarPoint {
-    int x;
-    int y;
-    float brightness; // green intensity of its dot; above 1 shows as full green
-};
 
 // Where the player is always drawn, in pixels from the window's top-left corner.
 constexpr int VIEW_CENTRE_X = 320;
 constexpr int VIEW_CENTRE_Y = 240;
 
-constexpr int MAX_POINTS = 400;  // capacity of the loaded outline
-constexpr int MAX_ECHOES = 1000; // capacity of the echo store
-constexpr int MOVE_STEP = 20;    // length of every move, and the reach of the wall test
+constexpr int MAX_POINTS = 400; // capacity of the loaded outline
+constexpr int MOVE_STEP = 20;   // length of every move, and the reach of the wall test
 
 // The code of one move; checkWall answers any other code with yes.
 using Direction = int;
@@ -37,9 +30,6 @@ extern int points[MAX_POINTS][2]; // loaded outline, x then y; closed
 extern int end[2][2];             // goal corners: top-left, bottom-right
 extern int map;                   // selected maze: 0 first, 1 second
 extern int win;                   // 1 once the goal is reached: outline shown
-extern float pingRadius;          // radius of the running ping, 0 when none
-extern SonarPoint SP[MAX_ECHOES]; // echo store
-extern int numSp;                 // valid entries of SP
 
 void initMap();
 void initMap2();

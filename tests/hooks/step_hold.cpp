@@ -8,6 +8,7 @@
 // ("held STEPS") and per change of the idle callback ("idle ping", "idle off").
 // A wrap rather than a preload: it reaches the echo store through the game's
 // own declarations, with no symbol lookup in the binary.
+#include "sonar/sonar.h"
 #include "support/echo_digest.h"
 #include "world/world.h"
 

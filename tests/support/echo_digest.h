@@ -2,7 +2,7 @@
 // test hook and by the page's (tests/web), so the two can be compared per frame.
 #pragma once
 
-#include "world/world.h"
+#include "sonar/sonar.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // in a state it may be in. The randomized test and the fuzzer share it.
 #pragma once
 
-#include "world/world.h"
+#include "sonar/sonar.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "game_support.h"
 
 #include "gl_fake.h"
+#include "sonar/sonar.h"
 #include "world/world.h"
 
 #include <algorithm>
