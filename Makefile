@@ -1,7 +1,7 @@
 # Two commands do all the set-up: `make run` and `make test`.
 # make check: the fast layer alone, the unit tests (the fuzz corpus replayed
 # among them), with only the compiler, CMake, the GL headers and GoogleTest.
-.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak browser-soak lint deps deps-check deps-web deps-package deps-test clean
+.PHONY: run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak browser-soak lint deps deps-check deps-web deps-package deps-test deps-lint clean
 
 # Each build waits for its packages: under make -j too, nothing configures
 # before they are installed.
@@ -77,7 +77,7 @@ fuzz-smoke: fuzz-build
 	setarch -R ./build/fuzz/event_fuzzer -seed=1 -runs=2000 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ \
 	  build/fuzz/smoke-corpus tests/fuzz/corpus
 
-lint: deps-test
+lint: deps-lint
 	scripts/lint
 
 # The instruction count of a ping is taken twice: for the release build, and
@@ -113,6 +113,9 @@ deps-package:
 
 deps-test:
 	scripts/install-deps --test
+
+deps-lint:
+	scripts/install-lint-deps
 
 clean:
 	rm -rf build

@@ -68,7 +68,7 @@ var LibrarySonarState = {
       SonarState.refused = '';
       if (SonarState.chosen.length) SonarState.chosen = [];
       SonarState.pingsStarted = 0;
-      for (var i = 0; i < SonarState.listeners.length; i++) SonarState.listeners[i](f);
+      for (var l = 0; l < SonarState.listeners.length; l++) SonarState.listeners[l](f);
     },
   },
 };
