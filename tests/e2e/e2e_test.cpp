@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "picture_checks.h"
+#include "support/game_support.h"
 #include "support/maze_search.h"
 #include "support/maze_tables.h"
 #include "world/world.h"
@@ -90,7 +91,7 @@ TEST_F(EndToEnd, WindowHasItsTitleSizeAndPlace)
 {
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(game->display(), game->window(), &name));
-    EXPECT_STREQ(name, "Final Project (by Brisko)");
+    EXPECT_STREQ(name, GAME_WINDOW_TITLE);
     XFree(name);
     XWindowAttributes a;
     XGetWindowAttributes(game->display(), game->window(), &a);

@@ -1,6 +1,7 @@
 // A session's processes: a private Xvfb and the game on it, started, watched
 // and ended, with the game's stderr kept for the failure messages.
 #include "x_session.h"
+#include "support/game_support.h"
 #include "x_session_internal.h"
 
 #include <csignal>
@@ -126,7 +127,7 @@ void GameSession::start(Build build, bool probeHeap, const std::vector<std::stri
     while (!window_ && Clock::now() < deadline) {
         throwIfGameFailed();
         for (Window w : session::topLevelWindows(dpy_))
-            if (session::nameOf(dpy_, w) == session::TITLE)
+            if (session::nameOf(dpy_, w) == GAME_WINDOW_TITLE)
                 window_ = w;
         if (!window_)
             pause(50);

@@ -11,7 +11,6 @@
 namespace session {
 
 using Clock = std::chrono::steady_clock;
-extern const char TITLE[];
 
 void pause(int ms);
 std::string nameOf(Display* dpy, Window w);

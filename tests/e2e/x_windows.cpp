@@ -8,8 +8,6 @@
 
 namespace session {
 
-const char TITLE[] = "Final Project (by Brisko)";
-
 std::string nameOf(Display* dpy, Window w)
 {
     char* name = nullptr;

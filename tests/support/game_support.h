@@ -2,6 +2,9 @@
 // point lies against the loaded outline.
 #pragma once
 
+// The title the game's window must have, as its manual page gives it.
+constexpr char GAME_WINDOW_TITLE[] = "Final Project (by Brisko)";
+
 // The game's main, renamed at link time; main has no C++ name mangling.
 extern "C" int sonarMazeMain(int argc, char** argv);
 
