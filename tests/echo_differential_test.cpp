@@ -66,6 +66,11 @@ int compareOverAPing(Position at, bool emptyEachStep)
     return compared;
 }
 
+// Zero-length, slanted, doubled and reversed walls, and walls on negative lines.
+const std::vector<std::pair<int, int>> ODD_OUTLINE = {{140, 150}, {140, 150}, {160, 170}, {160, 130},
+                                                      {160, 130}, {100, 130}, {160, 130}, {160, 90},
+                                                      {-20, 90},  {-20, -40}, {300, -40}, {140, 150}};
+
 class EchoDifferentialTest : public GameTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EchoDifferentialTest, IndexedDetectionMatchesThePlainScan)
@@ -96,19 +101,7 @@ TEST_F(GameTest, IndexedDetectionMatchesThePlainScanOnOddOutlines)
 {
     fake::recording = false;
     fake::vertexHook = scanEveryWall;
-    // zero-length, slanted, doubled and reversed walls, and walls on negative lines
-    loadOutline({{140, 150},
-                 {140, 150},
-                 {160, 170},
-                 {160, 130},
-                 {160, 130},
-                 {100, 130},
-                 {160, 130},
-                 {160, 90},
-                 {-20, 90},
-                 {-20, -40},
-                 {300, -40},
-                 {140, 150}});
+    loadOutline(ODD_OUTLINE);
     for (Position at : {Position{150, 150}, Position{0, 0}, Position{-100, 50}}) {
         EXPECT_GT(compareOverAPing(at, true), 0);
         compareOverAPing(at, false);
@@ -123,18 +116,7 @@ TEST_F(GameTest, AStepOnItsOwnAnswersFromTheOutlineLoadedNow)
     fake::vertexHook = scanEveryWall;
     const std::vector<std::vector<std::pair<int, int>>> outlines = {
         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}},
-        {{140, 150},
-         {140, 150},
-         {160, 170},
-         {160, 130},
-         {160, 130},
-         {100, 130},
-         {160, 130},
-         {160, 90},
-         {-20, 90},
-         {-20, -40},
-         {300, -40},
-         {140, 150}},
+        ODD_OUTLINE,
         {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {0, 0}}, // back to an outline seen before
         {{-5000000, 150}, {-5000000, 151}, {5000000, 151}, {5000000, 150}, {-5000000, 150}}, // too wide for the table
     };

@@ -101,17 +101,19 @@ TEST_P(LayoutTest, OutlineIsSimple)
         }
 }
 
+// The goal as the loader left it, so that a goal moved or resized in the
+// game, not in this table, is what fails.
 TEST_P(LayoutTest, StartAndWholeGoalLieStrictlyInside)
 {
     const MazeFacts& m = GetParam();
     m.load();
     EXPECT_TRUE(insideOutline(m.startX + 0.5, m.startY + 0.5));
     EXPECT_TRUE(insideOutline(m.startX - 0.5, m.startY - 0.5));
-    for (int x = m.goal[0][0]; x <= m.goal[1][0]; x += 5)
-        for (int y = m.goal[0][1]; y <= m.goal[1][1]; y += 5)
+    for (int x = end[0][0]; x <= end[1][0]; x += 5)
+        for (int y = end[0][1]; y <= end[1][1]; y += 5)
             EXPECT_TRUE(insideOutline(x + 0.25, y + 0.25)) << x << ", " << y;
-    EXPECT_EQ(m.goal[1][0] - m.goal[0][0], 60);
-    EXPECT_EQ(m.goal[1][1] - m.goal[0][1], 60);
+    EXPECT_EQ(end[1][0] - end[0][0], 60) << "the goal's width";
+    EXPECT_EQ(end[1][1] - end[0][1], 60) << "the goal's height";
 }
 
 TEST_P(LayoutTest, MenuSelectionPutsThePlayerAtTheStartAndHidesTheOutline)

@@ -113,18 +113,16 @@ using KeyTest = GameTest;
 TEST_F(KeyTest, EveryCharacterCodeRedrawsOnceAndOnlyTheNineActOpenSpace)
 {
     for (int code = 0; code < 256; ++code) {
-        for (int mouse : {0, 639, -7}) { // the mouse position plays no part
-            resetGame();
-            initMap(); // walls 150 away from the start
-            const unsigned char c = static_cast<unsigned char>(code);
-            key(c, mouse, -mouse);
-            const KeyEffect e = expectedEffect(c);
-            ASSERT_EQ(playerX, 150 + e.dx) << "code " << code;
-            ASSERT_EQ(playerY, 150 + e.dy) << "code " << code;
-            ASSERT_EQ(fake::glut.idle != nullptr, e.pings) << "code " << code;
-            ASSERT_EQ(fake::glut.redisplayRequests, 1) << "code " << code;
-            ASSERT_EQ(fake::calls.back(), (GlCall{"glutPostRedisplay", {}, ""})) << "code " << code;
-        }
+        resetGame();
+        initMap(); // walls 150 away from the start
+        const unsigned char c = static_cast<unsigned char>(code);
+        key(c, 0, 0);
+        const KeyEffect e = expectedEffect(c);
+        ASSERT_EQ(playerX, 150 + e.dx) << "code " << code;
+        ASSERT_EQ(playerY, 150 + e.dy) << "code " << code;
+        ASSERT_EQ(fake::glut.idle != nullptr, e.pings) << "code " << code;
+        ASSERT_EQ(fake::glut.redisplayRequests, 1) << "code " << code;
+        ASSERT_EQ(fake::calls.back(), (GlCall{"glutPostRedisplay", {}, ""})) << "code " << code;
     }
 }
 

@@ -82,7 +82,7 @@ void PrintTo(const FadeCase& c, std::ostream* os)
 
 class FadeTest : public GameTest, public ::testing::WithParamInterface<FadeCase> {};
 
-// Subtracting in float, or clamping, or fading negatives, each changes these counts.
+// Clamping, or fading negatives, changes these counts; subtracting in float, where they settle.
 TEST_P(FadeTest, FadesInDoubleUntilBelowZeroThenKeepsItsValue)
 {
     const FadeCase& c = GetParam();
@@ -103,25 +103,16 @@ TEST_P(FadeTest, FadesInDoubleUntilBelowZeroThenKeepsItsValue)
     EXPECT_EQ(SP[0].y, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Brightness, FadeTest,
-    ::testing::Values(FadeCase{"full", 1.0f, 501, -0.0019943f, -0.0019941f},
-                      FadeCase{"found at radius 30", 30.0f / 150.0f, 100, -0.00000006f, -0.00000004f},
-                      FadeCase{"zero", 0.0f, 1, static_cast<float>(-ECHO_FADE_STEP),
-                               static_cast<float>(-ECHO_FADE_STEP)},
-                      FadeCase{"negative", -0.0005f, 0, -0.0005f, -0.0005f},
-                      FadeCase{"above one", 1.5f, 599, 1.5f - 0.0021f * 599, 1.5f - 0.0019f * 599}));
-
-TEST_F(PingTest, FullBrightnessStillGlowsAfterFiveHundredSteps)
-{
-    startPing();
-    SP[0] = SonarPoint{0, 0, 1.0f};
-    numSp = 1;
-    for (int step = 0; step < 500; ++step)
-        fake::deliverIdle();
-    EXPECT_GT(SP[0].brightness, 0.0000057f);
-    EXPECT_LT(SP[0].brightness, 0.0000059f);
-}
+// Full brightness still glows after 500 steps (5.8e-6), and the 501st takes it
+// below zero. A fade in float ends 1e-9 lower on the first two rows, past their bounds.
+INSTANTIATE_TEST_SUITE_P(Brightness, FadeTest,
+                         ::testing::Values(FadeCase{"full", 1.0f, 501, -0.0019942243f, -0.0019942242f},
+                                           FadeCase{"found at radius 30", 30.0f / 150.0f, 100, -5.07e-8f, -5.06e-8f},
+                                           FadeCase{"zero", 0.0f, 1, static_cast<float>(-ECHO_FADE_STEP),
+                                                    static_cast<float>(-ECHO_FADE_STEP)},
+                                           FadeCase{"negative", -0.0005f, 0, -0.0005f, -0.0005f},
+                                           FadeCase{"above one", 1.5f, 599, 1.5f - 0.0021f * 599,
+                                                    1.5f - 0.0019f * 599}));
 
 TEST_F(PingTest, FramesDuringAPingRecordEchoesThatTheNextStepFades)
 {

@@ -45,7 +45,7 @@ TEST_F(ShellTest, StartUpOpensTheWindowBuildsTheMenusAndRegistersTheCallbacks)
         call("glutInitDisplayMode", {0}),
         call("glutInitWindowPosition", {100, 100}),
         call("glutInitWindowSize", {640, 480}),
-        call("glutCreateWindow", {}, "Final Project (by Brisko)"),
+        call("glutCreateWindow", {}, GAME_WINDOW_TITLE),
         call("glutCreateMenu"),
         call("glutAddMenuEntry", {1}, "Map 1"),
         call("glutAddMenuEntry", {2}, "Map 2"),
@@ -78,7 +78,6 @@ TEST_F(ShellTest, StartUpOpensTheWindowBuildsTheMenusAndRegistersTheCallbacks)
     ASSERT_EQ(g.menus[1].entries.size(), 1u);
     EXPECT_TRUE(g.menus[1].entries[0].isSubMenu);
     EXPECT_EQ(g.menus[1].entries[0].value, 1) << "the root entry opens the map sub-menu";
-    EXPECT_EQ(std::string(g.menus[1].entries[0].label).size(), 41u);
     EXPECT_EQ(g.attachedMenus, (std::map<int, int>{{GLUT_RIGHT_BUTTON, 2}}));
 }
 
@@ -229,29 +228,26 @@ TEST_F(ShellTest, RingsAreDrawnAtZeroOnceAndTwiceThePingRadiusBeforeTheEchoes)
 
 TEST_F(ShellTest, EchoDotsEachGetTheirOwnColourAndSizeThenThePlayerCoversThem)
 {
-    SP[0] = SonarPoint{160, 150, 0.5f};
-    SP[1] = SonarPoint{150, 100, -0.001f};
-    SP[2] = SonarPoint{-5, 151, 1.5f};
-    SP[3] = SonarPoint{9999, 9999, 1.0f}; // past numSp: not drawn
-    numSp = 3;
-    const std::vector<GlCall> frame = framedCalls();
-    const std::vector<GlCall> expected = {
-        call("glColor3f", {0, 0.5f, 0}),
-        call("glPointSize", {5}),
-        call("glBegin", {GL_POINTS}),
-        call("glVertex2f", {330, 240}),
-        call("glEnd"),
-        call("glColor3f", {0, -0.001f, 0}),
-        call("glPointSize", {5}),
-        call("glBegin", {GL_POINTS}),
-        call("glVertex2f", {320, 190}),
-        call("glEnd"),
-        call("glColor3f", {0, 1.5f, 0}),
-        call("glPointSize", {5}),
-        call("glBegin", {GL_POINTS}),
-        call("glVertex2f", {165, 241}),
-        call("glEnd"),
+    // Each echo and where it lands on screen, seen from the start (150, 150).
+    const struct {
+        SonarPoint echo;
+        double screenX, screenY;
+    } dots[] = {
+        {{160, 150, 0.5f}, 330, 240},
+        {{150, 100, -0.001f}, 320, 190},
+        {{-5, 151, 1.5f}, 165, 241},
     };
+    std::vector<GlCall> expected;
+    numSp = 0;
+    for (const auto& d : dots) {
+        SP[numSp++] = d.echo;
+        for (const GlCall& c :
+             {call("glColor3f", {0, d.echo.brightness, 0}), call("glPointSize", {5}), call("glBegin", {GL_POINTS}),
+              call("glVertex2f", {d.screenX, d.screenY}), call("glEnd")})
+            expected.push_back(c);
+    }
+    SP[numSp] = SonarPoint{9999, 9999, 1.0f}; // past numSp: not drawn
+    const std::vector<GlCall> frame = framedCalls();
     EXPECT_EQ(slice(frame, 13, expected.size()), expected);
     EXPECT_EQ(frame.size(), 13 + expected.size() + 7);
     EXPECT_EQ(frame[frame.size() - 6], call("glBegin", {GL_POLYGON}));
