@@ -15,7 +15,7 @@ import { desktop, route, sceneText } from './scenes.mjs';
 const motionScenes = JSON.parse(sceneText('motion.json'));
 const desktopFrames = (name) => sceneText(`motion-${name}.frames`).trim().split('\n');
 
-const BLACK = [0, 0, 0], GREEN = [0, 255, 0], WHITE = [255, 255, 255], RING_BLUE = [0, 0, 191];
+const WHITE = [255, 255, 255], RING_BLUE = [0, 0, 191];
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 const inPlayerBox = (x, y) => 311 <= x && x <= 329 && 231 <= y && y <= 249;
 const isEcho = (p) => p[0] === 0 && p[2] === 0 && p[1] > 0;
@@ -131,8 +131,6 @@ const CASES = [
     assert.deepEqual(await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]), [640, 480]);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('controls')).display), 'none',
                  'no on-screen controls with a mouse');
-    assert.equal(count(first, (p, x, y) => !same(p, BLACK) && !(inPlayerBox(x, y) && same(p, GREEN))), 0);
-    assert.ok(same(pixel(first, 320, 235), GREEN), 'green at the triangle\'s centre');
     assertSamePixels(first, desktop('maze1-start'), 'first frame');
   }],
 

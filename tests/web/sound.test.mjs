@@ -47,8 +47,7 @@ async function soundOn(page) {
 // message. The page answers a key at its next frame, with the first sound it
 // starts then or, if none, at that frame; the window opens there, not at the
 // press, so that a key or a frame slow to come on a loaded machine does not
-// shorten it: timed from the press, Chromium once heard no maze's tone in
-// 0.5 s, and WebKit no ping in 0.5 s where storage is refused.
+// shorten it.
 // `heardBy`, if given, is a function the page runs that gives a clock time
 // (or null until it can): the window lasts at least until 0.3 s past it.
 async function listen(page, key, seconds = 1.4, heardBy = null) {
@@ -144,7 +143,7 @@ const CASES = [
         `the clock says ${ms(clock)} and the page drew the ring to be heard at ${ms(drawn)}; times from the press: ${heard.asked}`);
       const e = energies(heard.bins, onset, onset + 0.06);
       console.log(`${side}: the first echoes' energy left ${e.left.toExponential(2)}, right ${e.right.toExponential(2)}`);
-      // Twice the energy, 3 dB: a page drawing late gathers the wall's steeper echoes in too (seen 3.4 times).
+      // Twice the energy, 3 dB, not more: a page drawing late gathers the wall's steeper echoes in too.
       assert.ok(e[louder] > 2 * e[quieter], `the first echoes are heard more on the ${louder}: energy ${louder} ${e[louder]}, ${quieter} ${e[quieter]}; ${heard.asked}`);
     }]),
 
@@ -217,8 +216,8 @@ const CASES = [
   }],
 
   ['turning sound on readies every wave the sounds play, before the first sound', async (page) => {
-    // The first oscillator of a type took 8 to 11 ms to make, and a first
-    // sound made that slowly on a busy machine started cut, the clock past it.
+    // A wave made only as its first sound starts can take long enough, on a
+    // busy machine, for that sound to start cut, the clock already past it.
     await openPage(page);
     await soundOn(page);
     const ready = await page.evaluate(() => sonarAudio.waves.slice());
