@@ -5,6 +5,18 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
+
+// The page reads the echo store straight from the heap, 12 bytes an echo:
+// the sound takes x and y as an echo's HEAP32 words 0 and 1 (addEchoes in
+// library_sonar_sound_design.js, from the index library_sonar_sound.js
+// gives it), and the test page's digest hashes the 12 bytes in order, as
+// the desktop's echoDigest hashes x, y and the brightness.
+static_assert(sizeof(SonarPoint) == 12, "the page reads 12 bytes an echo");
+static_assert(offsetof(SonarPoint, x) == 0, "the page reads x as an echo's word 0");
+static_assert(offsetof(SonarPoint, y) == 4, "the page reads y as an echo's word 1");
+static_assert(offsetof(SonarPoint, brightness) == 8, "the page reads the brightness as an echo's word 2");
+
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int gamePlayerX()
