@@ -13,7 +13,11 @@ import { sleep, waitForFrameOf, waitUntil } from './waits.mjs';
 import { chromiumLaunchOptions } from './engines/chromium.mjs';
 import { consoleRecorder } from './engines/console.mjs';
 import { desktop, route } from './scenes.mjs';
-import { gzippedWeights, serveSite } from './serve-site.mjs';
+import { gzippedWeights, serveSite, siteFolder } from './serve-site.mjs';
+import { serve } from '../../web/serve.mjs';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 
 
 const DEVICES = [
@@ -171,28 +175,6 @@ test('the route to maze 1\'s goal, tapped on the buttons, reaches it and shows t
   await context.close();
 });
 
-test('a button held down repeats as a held key: once, then after a delay steadily', async () => {
-  const { context, page } = await openOn(phone);
-  const b = await page.getByRole('button', { name: 'Walk down' }).boundingBox();
-  // Keys, not frames: a held walk reaches a wall, and each refused move's ping draws frames of its own.
-  const typed = async () => (await page.evaluate(() => sonarTest.typed())).length;
-  const before = await typed();
-  const counts = [];
-  const lift = await touchDown(page, b.x + b.width / 2, b.y + b.height / 2);
-  await sleep(400);
-  counts.push(await typed() - before); // before the delay: the press alone
-  await sleep(1100);
-  counts.push(await typed() - before);
-  await lift();
-  await sleep(300);
-  const released = await typed();
-  await sleep(300);
-  assert.equal(counts[0], 1, `one key before the repeat starts, not ${counts[0]}`);
-  assert.ok(counts[1] >= 10, `the held button repeated: ${counts[1]} keys in 1.5 s`);
-  assert.equal(await typed(), released, 'no repeat after the finger lifts');
-  await context.close();
-});
-
 // A pad whose buttons and stick the test sets; the page reads it as it reads a real one.
 const STUB_GAMEPAD = () => {
   const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
@@ -201,6 +183,40 @@ const STUB_GAMEPAD = () => {
   window.testStick = (x, y) => { pad.axes[0] = x; pad.axes[1] = y; };
   navigator.getGamepads = () => [pad, null, null, null];
 };
+
+// Each way to hold a direction down: [what, the page's set-up, hold(page), which gives release()].
+const HOLDS = [
+  ['a button held down', undefined, async (page) => {
+    const b = await page.getByRole('button', { name: 'Walk down' }).boundingBox();
+    return touchDown(page, b.x + b.width / 2, b.y + b.height / 2);
+  }],
+  ['a gamepad\'s d-pad held down', STUB_GAMEPAD, async (page) => {
+    await page.evaluate(() => testPad(13, true));
+    return () => page.evaluate(() => testPad(13, false));
+  }],
+];
+
+for (const [what, setUp, hold] of HOLDS)
+  test(`${what} repeats as a held key: once, then after a delay steadily`, async () => {
+    const { context, page } = await openOn(phone, 'test/', setUp);
+    // Keys, not frames: a held walk reaches a wall, and each refused move's ping draws frames of its own.
+    const typed = async () => (await page.evaluate(() => sonarTest.typed())).length;
+    const before = await typed();
+    const counts = [];
+    const lift = await hold(page);
+    await sleep(400);
+    counts.push(await typed() - before); // before the delay: the press alone
+    await sleep(1100);
+    counts.push(await typed() - before);
+    await lift();
+    await sleep(300);
+    const released = await typed();
+    await sleep(300);
+    assert.equal(counts[0], 1, `one key before the repeat starts, not ${counts[0]}`);
+    assert.ok(counts[1] >= 10, `the held direction repeated: ${counts[1]} keys in 1.5 s`);
+    assert.equal(await typed(), released, 'no repeat after it is let go');
+    await context.close();
+  });
 
 test('a gamepad walks with its d-pad and stick, pings with button 0, and opens and works the menu with start', async () => {
   const { context, page, problems } = await openOn(phone, 'test/', STUB_GAMEPAD);
@@ -271,5 +287,54 @@ test('once loaded, the page plays again with no network', async () => {
     }
     assert.deepEqual(problems, []);
     await context.close();
+  }
+});
+
+// A build of its own, from the shipped page's files: service-worker.cmake
+// writes the worker as the build does, so a file changed and the worker
+// written again is a new build.
+test('a new build replaces the service worker\'s cache whole, once no page of the old one is open', async () => {
+  const folder = mkdtempSync(`${tmpdir()}/sonar-build-`);
+  const listed = readFileSync(`${siteFolder()}/service-worker.js`, 'utf8').match(/var FILES = \[(.*)\];/)[1];
+  const files = [...listed.matchAll(/'\.\/([^']+)'/g)].map((m) => m[1]);
+  const build = () => execFileSync('cmake', [`-DFOLDER=${folder}`, `-DTEMPLATE=${new URL('../../web/service-worker.js', import.meta.url).pathname}`,
+    `-DFILES=${files.join(';')}`, '-P', new URL('../../web/service-worker.cmake', import.meta.url).pathname]);
+  for (const file of files) copyFileSync(`${siteFolder()}/${file}`, `${folder}/${file}`);
+  build();
+  const server = await serve(folder, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.newContext({ viewport: phone.viewport, isMobile: true, hasTouch: true });
+  try {
+    const cacheNames = (page) => page.evaluate(() => caches.keys());
+    const open = async () => {
+      const page = await context.newPage();
+      await page.goto(url);
+      await waitForGame(page);
+      return page;
+    };
+    let page = await open();
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const [first] = await cacheNames(page);
+    assert.deepEqual(await cacheNames(page), [first], 'one cache for the first build');
+
+    appendFileSync(`${folder}/layout.js`, '\n// the next build\n');
+    build();
+    await page.close();
+    page = await open(); // still the first build's worker: the next one waits
+    await waitUntil(page, () => navigator.serviceWorker.getRegistration().then((r) => Boolean(r && r.waiting)), null,
+                    'the next build\'s worker installed and waiting');
+    assert.ok((await cacheNames(page)).includes(first), 'the first build\'s cache is kept while its page is open');
+    await page.close();
+    page = await open();
+    await waitUntil(page, (old) => caches.keys().then((names) => names.length === 1 && names[0] !== old), first,
+                    `the first build's cache (${first}) replaced by the next one's alone`);
+    const [next] = await cacheNames(page);
+    assert.ok(next.startsWith('sonar-maze-') && next !== first, `the next build's own cache, not the first's: ${next}`);
+    const layout = await page.evaluate((name) => caches.open(name).then((c) => c.match('./layout.js')).then((r) => r.text()), next);
+    assert.ok(layout.endsWith('// the next build\n'), 'the next build\'s cache holds its files');
+  } finally {
+    await context.close();
+    await new Promise((done) => server.close(done));
+    rmSync(folder, { recursive: true, force: true });
   }
 });
