@@ -19,6 +19,7 @@ var LibrarySonarGL = {
     CAPACITY: 65536,    // vertices held before a draw is forced
     data: null,
     count: 0,           // vertices gathered
+    dropped: 0,         // vertices past CAPACITY in one primitive, left out of it
     drawMode: -1,       // their primitive
     red: 1, green: 1, blue: 1,
     pointSize: 1,
@@ -26,6 +27,10 @@ var LibrarySonarGL = {
     matrices: {},
     viewport: [0, 0, 0, 0],
     clearColour: [0, 0, 0, 0],
+
+    // A line or polygon cannot be drawn in parts: the page counts what it
+    // leaves out, and the test page throws instead.
+    overflow: function() { SonarGL.dropped++; },
 
     // Aliased points as GL draws them: a square of the size, centred on the
     // pixel that holds the vertex for odd sizes, on the nearest pixel corner
@@ -168,7 +173,7 @@ var LibrarySonarGL = {
   glVertex2f__deps: ['$SonarGL'],
   glVertex2f: function(x, y) {
     if (SonarGL.count === SonarGL.CAPACITY) {
-      if (SonarGL.drawMode !== SonarGL.GL_POINTS) return; // no primitive of the game comes near this size
+      if (SonarGL.drawMode !== SonarGL.GL_POINTS) return SonarGL.overflow(); // no primitive of the game comes near this size
       SonarGL.draw();
     }
     var d = SonarGL.data, i = SonarGL.count * SonarGL.FLOATS;

@@ -6,7 +6,7 @@
 // typed() is every character the game was typed, as its frames report them.
 
 var LibrarySonarTest = {
-  $SonarTest__deps: ['$SonarSchedule', '$SonarState', '$GLUT'],
+  $SonarTest__deps: ['$SonarSchedule', '$SonarState', '$GLUT', '$SonarGL'],
   $SonarTest__postset: 'SonarTest.install();',
   $SonarTest: {
     steps: 0,
@@ -54,6 +54,9 @@ var LibrarySonarTest = {
         if (drawing) SonarTest.log.push('frame ' + SonarTest.steps + ' ' + Module._gameEchoCount() + ' ' + SonarTest.digest());
       };
       SonarState.listen(function(frame) { SonarTest.typed += frame.keys; });
+      SonarGL.overflow = function() {
+        throw new Error('glVertex2f past the GL layer\'s capacity of ' + SonarGL.CAPACITY + ' vertices in one primitive');
+      };
       window.sonarTest = {
         hold: function(steps) { SonarTest.holds = steps; SonarTest.nextHold = 0; SonarTest.releases = 0; },
         release: function() { SonarTest.releases++; SonarSchedule.queueTurn(); },

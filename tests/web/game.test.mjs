@@ -327,6 +327,26 @@ const CASES = [
     assertSamePixels(await waitForGame(page), desktop('maze1-start'), 'after a reload');
   }],
 
+  ['a line past the GL layer\'s capacity throws on the test page, and the shipped page counts what it leaves out', async (page) => {
+    // One vertex more than a primitive holds, in the page's own GL calls.
+    const overflow = () => {
+      _glBegin(0x0002); // GL_LINE_LOOP
+      try {
+        for (let i = 0; i <= SonarGL.CAPACITY; i++) _glVertex2f(i % 640, 0);
+        return { dropped: SonarGL.dropped };
+      } catch (error) {
+        return { threw: error.message, dropped: SonarGL.dropped };
+      } finally {
+        _glEnd();
+      }
+    };
+    await openGame(page, TEST_PAGE());
+    const tested = await page.evaluate(overflow);
+    assert.match(tested.threw ?? `no error, ${tested.dropped} vertices dropped`, /past the GL layer's capacity of \d+ vertices/);
+    await openGame(page, SHIPPED());
+    assert.deepEqual(await page.evaluate(overflow), { dropped: 1 }, 'the shipped page counts the one vertex left out');
+  }],
+
   ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
     await openGame(page, TEST_PAGE());
     assert.equal(await page.evaluate(() => document.activeElement.id), 'canvas');
