@@ -6,7 +6,7 @@
 // typed() is every character the game was typed, as its frames report them.
 
 var LibrarySonarTest = {
-  $SonarTest__deps: ['$SonarSchedule', '$SonarState', '$GLUT', '$SonarGL'],
+  $SonarTest__deps: ['$SonarSchedule', '$SonarState', '$GLUT'],
   $SonarTest__postset: 'SonarTest.install();',
   $SonarTest: {
     steps: 0,
