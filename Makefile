@@ -118,7 +118,7 @@ deps-test: ## install everything make test needs, the browsers among it
 	scripts/install-deps --test
 
 deps-lint: ## install the packages and the npm tools make lint needs
-	scripts/install-lint-deps
+	scripts/install-deps --lint
 
 clean: ## remove build/
 	rm -rf build
