@@ -6,7 +6,7 @@
 // SONAR_BROWSER names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { openGame, press, waitForMenus } from './game-page.mjs';
+import { insideGoal, openGame, press, waitForMenus, whereGoalLineLeads } from './game-page.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
@@ -17,6 +17,11 @@ const apart = JSON.parse(sceneText('mazes-apart.json'));
 
 const AXE = readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
+// Two best practices the page departs from on purpose: the page is the game,
+// role="application" on its body, the one markup with which Orca passes the
+// keys to the game on arriving by Tab as well as at load.
+const MEANT = ['aria-allowed-role (minor): ARIA role should be appropriate for the element, at body',
+               'landmark-main-is-top-level (moderate): Main landmark should not be contained in another landmark, at main'];
 
 // The W3C key table that Firefox's and WebKit's drivers speak has no
 // context-menu key: there the page gets the keydown the browser would send
@@ -99,19 +104,26 @@ const tabOrder = (page) => page.evaluate(() => [...document.querySelectorAll('ca
   .filter((el) => el.tabIndex >= 0 && el.getClientRects().length > 0 && getComputedStyle(el).visibility !== 'hidden')
   .map((el) => (el.id === 'canvas' ? 'canvas' : (el.getAttribute('aria-label') || el.textContent).trim())));
 
+// Checks the root menu opened at the player, the canvas's centre, where
+// every key and the pad open it; returns the open menus.
+async function assertAtThePlayer(page, how) {
+  const menus = await openMenus(page);
+  const centre = await page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    return [box.left + box.width / 2, box.top + box.height / 2];
+  });
+  assert.ok(Math.abs(menus[0].x - centre[0]) <= 2 && Math.abs(menus[0].y - centre[1]) <= 2,
+    `${how}: the menu at the canvas's centre (${centre}), not at (${menus[0].x}, ${menus[0].y})`);
+  return menus;
+}
+
 // Opens the game's menu by `key` and checks it as the menu pattern has it:
 // at the canvas's centre, in the main landmark, the focus on the first entry,
 // which alone can be tabbed to, and whose sub-menu is announced, still closed.
 async function openByKey(page, key) {
   await pressKey(page, key);
   await waitForMenus(page, 1);
-  const [menu] = await openMenus(page);
-  const centre = await page.evaluate(() => {
-    const box = document.getElementById('canvas').getBoundingClientRect();
-    return [box.left + box.width / 2, box.top + box.height / 2];
-  });
-  assert.ok(Math.abs(menu.x - centre[0]) <= 2 && Math.abs(menu.y - centre[1]) <= 2,
-    `${key}: the menu at the canvas's centre (${centre}), not at (${menu.x}, ${menu.y})`);
+  const [menu] = await assertAtThePlayer(page, key);
   assert.equal(menu.role, 'menu');
   assert.equal(menu.name, 'Mazes', `${key}: the root menu is named as the page's Mazes button`);
   assert.equal(menu.inMain, true, `${key}: the menu inside the main landmark`);
@@ -369,13 +381,8 @@ const CASES = [
     const line = (await heard(page)).find((l) => l.startsWith('Goal:'));
     const [x, y] = await position(page);
     const goal = await page.evaluate(() => SonarState.frame.goal);
-    let [tx, ty] = [x, y];
-    for (const [, n, way] of line.matchAll(/(\d+) steps? (left|right|up|down)/g)) {
-      const d = Number(n) * 20;
-      if (way === 'left') tx -= d; else if (way === 'right') tx += d; else if (way === 'up') ty -= d; else ty += d;
-    }
-    assert.ok(goal[0] < tx && tx < goal[2] && goal[1] < ty && ty < goal[3],
-      `"${line}" from (${x}, ${y}) leads to (${tx}, ${ty}), inside the goal ${goal}`);
+    const [tx, ty] = whereGoalLineLeads(line, [x, y]);
+    assert.ok(insideGoal([tx, ty], goal), `"${line}" from (${x}, ${y}) leads to (${tx}, ${ty}), inside the goal ${goal}`);
     assert.equal((await typed(page)).slice(-1), 'G', 'G reached the game too, as a key that only redraws');
   }],
 
@@ -416,7 +423,8 @@ const CASES = [
       const canvas = document.getElementById('canvas');
       const description = document.getElementById(canvas.getAttribute('aria-describedby'));
       return { role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label'),
-               description: description && description.textContent.replace(/\s+/g, ' '), descriptionHidden: description?.hidden,
+               description: description && description.textContent.replace(/\s+/g, ' '), inCanvas: !!description && canvas.contains(description),
+               page: [document.body.getAttribute('role'), document.body.getAttribute('aria-label')],
                h1: [...document.querySelectorAll('h1')].map((h) => h.textContent),
                meta: document.querySelector('meta[name="description"]')?.getAttribute('content') ?? '' };
     });
@@ -425,7 +433,8 @@ const CASES = [
     for (const keys of ['W, A, S and D', 'space', 'G says where the goal is', 'Shift+F10', 'M turns the sound', 'Tab',
                         'Orca Insert+A', 'NVDA Insert+Space', 'JAWS forms mode'])
       assert.ok(seen.description?.includes(keys), `the canvas's description names ${keys}: "${seen.description}"`);
-    assert.equal(seen.descriptionHidden, true, 'the description is read once, as the canvas\'s, and is not text of the page');
+    assert.equal(seen.inCanvas, true, 'the description is the canvas\'s fallback content: never drawn, read once, as the canvas\'s');
+    assert.deepEqual(seen.page, ['application', 'Sonar Maze'], 'the page is the game: a screen reader passes it its keys');
     assert.deepEqual(seen.h1, ['Sonar Maze']);
     assert.ok(seen.meta.length > 50, `a meta description: "${seen.meta}"`);
   }],
@@ -441,7 +450,7 @@ const CASES = [
       const violations = await page.evaluate((tags) => axe.run(document, { runOnly: { type: 'tag', values: tags } })
         .then((result) => result.violations.map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`)),
         AXE_TAGS);
-      assert.deepEqual(violations, [], `axe-core ${when}`);
+      assert.deepEqual(violations.filter((v) => !MEANT.includes(v)), [], `axe-core ${when}`);
     };
     await check('at rest');
     await openByKey(page, 'Shift+F10');

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
+import { insideGoal, whereGoalLineLeads } from './game-page.mjs';
 
 const library = {};
 new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_announce.js', import.meta.url), 'utf8'))(
@@ -15,7 +16,6 @@ globalThis.SonarAnnounce = announce; // its functions name it, as in the page
 const MAZE1_GOAL = [1410, 2280, 1470, 2340];
 const frame = (playerX, playerY, { goal = MAZE1_GOAL, width = 640, height = 480 } = {}) =>
   ({ playerX, playerY, goal, windowWidth: width, windowHeight: height });
-const inGoal = ([x, y], g) => g[0] < x && x < g[2] && g[1] < y && y < g[3];
 
 describe('a refused move says the side of its wall', () => {
   for (const [refused, said] of [
@@ -51,12 +51,8 @@ describe('G says where the goal is, while any of it is in the window', () => {
       for (let y = 1990; y <= 2630; y += 20) {
         const line = announce.goalLine(frame(x, y));
         if (line === announce.GOAL_OUT_OF_SIGHT) continue;
-        const end = [x, y];
-        for (const [, n, way] of line.matchAll(/(\d+) steps? (left|right|up|down)/g)) {
-          const sign = way === 'right' || way === 'down' ? 1 : -1;
-          end[way === 'left' || way === 'right' ? 0 : 1] += sign * Number(n) * announce.STEP;
-        }
-        if (!inGoal(end, MAZE1_GOAL)) misses.push(`from (${x}, ${y}) "${line}" ends at (${end})`);
+        const end = whereGoalLineLeads(line, [x, y]);
+        if (!insideGoal(end, MAZE1_GOAL)) misses.push(`from (${x}, ${y}) "${line}" ends at (${end})`);
       }
     }
     assert.deepEqual(misses, [], 'every named walk ends inside the goal');
