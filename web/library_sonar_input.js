@@ -69,10 +69,9 @@ var LibrarySonarInput = {
         event.stopPropagation();
         SonarInput.openMenu(below()[0], below()[1], true, mazes);
       });
-      // Enter or space on the focused button: a menu button's menu, focused.
+      // Enter or space on the focused button: the menu as the keys open it.
       mazes.addEventListener('click', function(event) {
-        var id = SonarMenus.gameMenu();
-        if (event.detail === 0 && id) SonarMenus.showFocused(id, below()[0], below()[1], mazes);
+        if (event.detail === 0) SonarMenus.openGameMenu(mazes);
       });
     },
 
@@ -122,19 +121,13 @@ var LibrarySonarInput = {
           if (now[name] === !!was[name]) continue;
           var what = 'pad' + i + name;
           if (!now[name]) SonarInput.release(what);
-          else if (name === 'menu') SonarMenus.open.length ? SonarMenus.close() : SonarInput.openMenuAtCanvas();
-          else if (SonarMenus.open.length) SonarMenus.step(name);
+          else if (name === 'menu') SonarMenus.open.length ? SonarMenus.close() : SonarMenus.openGameMenu(null);
+          else if (SonarMenus.open.length) SonarMenus.padPress(name);
           else SonarInput.hold(what, name);
         }
         SonarInput.padWas[i] = now;
       }
       requestAnimationFrame(SonarInput.pollPads);
-    },
-
-    openMenuAtCanvas: function() {
-      var box = Module['canvas'].getBoundingClientRect();
-      SonarInput.openMenu(box.left + window.scrollX + 8, box.top + window.scrollY + 8, false);
-      SonarMenus.step('s'); // the first entry lit, ready to choose
     },
 
     start: function() {

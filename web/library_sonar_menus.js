@@ -106,15 +106,23 @@ var LibrarySonarMenus = {
     },
 
     // Shift+F10 or the context-menu key, while the game has the keys, opens
-    // the menu of the right button at the player: the canvas's centre.
+    // the menu of the right button.
     onOpenKey: function(event) {
       var opens = event.key === SonarMenus.KEY.CONTEXT_MENU ||
                   (event.key === SonarMenus.KEY.F10 && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
-      var id = SonarMenus.gameMenu();
-      if (!opens || !id || !SonarWindow.gameHasKeys()) return false;
+      if (!opens || !SonarWindow.gameHasKeys() || !SonarMenus.openGameMenu(null)) return false;
       event.preventDefault(); // nor the browser's own menu
+      return true;
+    },
+
+    // The game's menu, however a key or a pad asks for it: at the player
+    // (the canvas's centre), the focus on its first entry. opener is the
+    // control it opened from, which gets the focus back; none, the canvas.
+    openGameMenu: function(opener) {
+      var id = SonarMenus.gameMenu();
+      if (!id) return false;
       var box = Module['canvas'].getBoundingClientRect();
-      SonarMenus.showFocused(id, box.left + box.width / 2 + window.scrollX, box.top + box.height / 2 + window.scrollY, null);
+      SonarMenus.showFocused(id, box.left + box.width / 2 + window.scrollX, box.top + box.height / 2 + window.scrollY, opener);
       return true;
     },
 
@@ -200,32 +208,19 @@ var LibrarySonarMenus = {
       el.style.top = Math.max(top, window.scrollY) + 'px';
     },
 
-    // A gamepad walks the open menus: up and down ('w', 's') light an entry
-    // of the innermost, right ('d') or the face button (' ') opens a lit
-    // sub-menu, the face button chooses a lit entry, left ('a') closes the
-    // innermost sub-menu. The entries' own mouse handlers do the rest.
-    step: function(direction) {
-      var menu = SonarMenus.open[SonarMenus.open.length - 1];
-      if (!menu) return;
-      var items = Array.prototype.slice.call(menu.children);
-      var lit = items.findIndex(function(item) { return item.classList.contains('glut-lit'); });
-      var light = function(i) {
-        items.forEach(function(item) { item.classList.remove('glut-lit'); });
-        items[i].classList.add('glut-lit');
-      };
-      if (direction === 'w' || direction === 's') {
-        light(((lit < 0 ? (direction === 's' ? -1 : 0) : lit) + (direction === 's' ? 1 : -1) + items.length) % items.length);
-      } else if (direction === 'a' && SonarMenus.open.length > 1) {
-        SonarMenus.closeFrom(SonarMenus.open.length - 1);
-      } else if ((direction === 'd' || direction === ' ') && lit >= 0) {
-        if (items[lit].classList.contains('glut-submenu')) {
-          items[lit].dispatchEvent(new MouseEvent('mouseenter'));
-          SonarMenus.step('s');
-        } else if (direction === ' ') {
-          menu.ignoreRelease = false;
-          items[lit].dispatchEvent(new MouseEvent('mouseup', {bubbles: true}));
-        }
+    // A pad's directions and face button, as the keys of the menu pattern.
+    PAD_KEYS: {w: 'ArrowUp', s: 'ArrowDown', a: 'ArrowLeft', d: 'ArrowRight', ' ': 'Enter'},
+
+    // A pad works the open menus as the keyboard does. In a menu the mouse
+    // opened, which has no focus yet, its first press focuses the first entry.
+    padPress: function(name) {
+      var depth = SonarMenus.open.length - 1;
+      while (depth >= 0 && !SonarMenus.open[depth].contains(document.activeElement)) depth--;
+      if (depth < 0) {
+        SonarMenus.focusEntry(SonarMenus.open[SonarMenus.open.length - 1], 0);
+        return;
       }
+      SonarMenus.onMenuKey({key: SonarMenus.PAD_KEYS[name], preventDefault: function() {}}, SonarMenus.open[depth], depth);
     },
 
     listen: function() {

@@ -246,6 +246,7 @@ const CASES = [
     await page.press('Enter');
     await waitForMenus(page, 1);
     assert.equal(await focused(page), 'Map (resets if current map is selected)', 'the focus on the first entry');
+    await assertAtThePlayer(page, 'Enter on Mazes');
     assert.equal(await page.evaluate(() => document.getElementById('mazes').getAttribute('aria-expanded')), 'true');
     await page.press('Escape');
     await waitForMenus(page, 0);

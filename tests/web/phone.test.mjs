@@ -238,15 +238,27 @@ test('a gamepad walks with its d-pad and stick, pings with button 0, and opens a
   await page.evaluate(() => testPad(9, true)); // start opens the menu
   await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 1, null, 'the menu from start');
   await page.evaluate(() => testPad(9, false));
-  // Each button held until it has acted, as a player would, then let go.
-  const lit = () => [...document.querySelectorAll('.glut-menu')].map((m) => m.querySelector('.glut-lit')?.textContent ?? '');
+  const [byPad] = await boxes(page, '.glut-menu');
+  await sleep(100); // a poll sees start let go
+  await page.evaluate(() => { testPad(9, true); });
+  await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 0, null, 'the menu closed by start');
+  await page.evaluate(() => testPad(9, false));
+  await sleep(100);
+  await page.evaluate(() => canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10', shiftKey: true, bubbles: true })));
+  const [byKeys] = await boxes(page, '.glut-menu');
+  assert.deepEqual([byPad.x, byPad.y], [byKeys.x, byKeys.y], 'the pad\'s menu opens where Shift+F10\'s does');
+  // The pad works the menu as the keyboard does: the focus roves, and each
+  // button held until it has acted, as a player would, then let go.
+  const focused = () => document.activeElement?.textContent.trim();
   for (const [button, effect, what] of [
-    [15, () => document.querySelectorAll('.glut-menu').length === 2, 'the sub-menu from the d-pad\'s right'],
-    [13, () => document.querySelectorAll('.glut-menu')[1]?.querySelector('.glut-lit')?.textContent === 'Map 2', 'Map 2 lit'],
-    [0, () => document.querySelectorAll('.glut-menu').length === 0, 'Map 2 chosen by button 0']]) {
+    [15, () => document.querySelectorAll('.glut-menu').length === 2 && document.activeElement.textContent.trim() === 'Map 1', 'the sub-menu from the d-pad\'s right, on Map 1'],
+    [14, () => document.querySelectorAll('.glut-menu').length === 1, 'the sub-menu closed by the d-pad\'s left'],
+    [15, () => document.querySelectorAll('.glut-menu').length === 2, 'the sub-menu again'],
+    [13, () => document.activeElement.textContent.trim() === 'Map 2', 'the focus on Map 2 by the d-pad\'s down'],
+    [0, () => document.querySelectorAll('.glut-menu').length === 0 && document.activeElement === canvas, 'Map 2 chosen by button 0, the focus back on the game']]) {
     await page.evaluate((b) => testPad(b, true), button);
     await waitUntil(page, effect, null, what, 10_000).catch(async (error) => {
-      throw new Error(`${error.message}; lit: ${JSON.stringify(await page.evaluate(lit))}; console: ${problems}`);
+      throw new Error(`${error.message}; the focus on: ${JSON.stringify(await page.evaluate(focused))}; console: ${problems}`);
     });
     await page.evaluate((b) => testPad(b, false), button);
     await sleep(100);
