@@ -21,7 +21,6 @@ var LibrarySonarAnnounce = {
     LINES_KEPT: 8,    // older lines leave the region; they were said already
     won: 0,
     loaded: false,    // the maze at load is said with the first frame
-    goalAsked: false, // G was pressed: the next frame says where the goal is
     hinted: false,    // how to pass keys is said once a visit
 
     // Each line is a new paragraph in the region, so that one said before
@@ -67,10 +66,6 @@ var LibrarySonarAnnounce = {
       return 'Goal: ' + (parts.length ? parts.join(', ') : 'here');
     },
 
-    askGoal: function() {
-      SonarAnnounce.goalAsked = true;
-    },
-
     // Said once, where the page can tell that a screen reader kept keys
     // meant for the game.
     hintHowToPassKeys: function() {
@@ -93,8 +88,7 @@ var LibrarySonarAnnounce = {
       if (wall) A.say(wall);
       if (frame.win && !A.won) A.say(A.GOAL_REACHED);
       A.won = frame.win;
-      if (A.goalAsked) A.say(A.goalLine(frame));
-      A.goalAsked = false;
+      if (frame.goalAsked) A.say(A.goalLine(frame));
     },
 
     start: function() {

@@ -4,7 +4,7 @@
 // here its listener stands down, and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
-  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSound', '$SonarAnnounce', '$SonarWindow'],
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSound', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
   $SonarKeys__postset: 'SonarKeys.start();',
   $SonarKeys: {
     SOUND_KEY: 'm',
@@ -27,7 +27,7 @@ var LibrarySonarKeys = {
       if (event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
       var key = event.key.toLowerCase();
       if (key === SonarKeys.SOUND_KEY) SonarSound.toggle();
-      else if (key === SonarKeys.GOAL_KEY) SonarAnnounce.askGoal();
+      else if (key === SonarKeys.GOAL_KEY) SonarState.askedGoal(); // the next frame says, and sounds, where it is
     },
 
     // The focus leaving the canvas with no Tab, no press and not into a menu

@@ -17,12 +17,14 @@ var LibrarySonarState = {
       refused: '',                // the move keys among them that a wall refused, in order
       chosen: [],                 // the labels of the menu entries chosen since the last frame
       pingsStarted: 0,            // pings started (or started again) since the last frame
+      goalAsked: false,           // the player asked where the goal is (G) since the last frame
     },
     keys: '',
     refused: '',
     chosen: [],
     NONE_CHOSEN: [],
     pingsStarted: 0,
+    goalAsked: false,
 
     // listener(frame): called after every frame, in the order added.
     listen: function(listener) {
@@ -40,6 +42,10 @@ var LibrarySonarState = {
 
     choseEntry: function(label) {
       SonarState.chosen.push(label);
+    },
+
+    askedGoal: function() {
+      SonarState.goalAsked = true;
     },
 
     // The game registers its idle callback exactly when it starts a ping.
@@ -64,6 +70,8 @@ var LibrarySonarState = {
       f.refused = SonarState.refused;
       f.chosen = SonarState.chosen.length ? SonarState.chosen : SonarState.NONE_CHOSEN;
       f.pingsStarted = SonarState.pingsStarted;
+      f.goalAsked = SonarState.goalAsked;
+      SonarState.goalAsked = false;
       SonarState.keys = '';
       SonarState.refused = '';
       if (SonarState.chosen.length) SonarState.chosen = [];
