@@ -10,9 +10,9 @@ var LibrarySonarSound = {
   $SonarSound__postset: 'SonarSound.start();',
   $SonarSound: {
     STORAGE_KEY: 'sonar-maze-sound',
-    // Peak levels, each a share of full scale. Echo voices ahead of the clock
-    // start a group's length apart, so about four overlap; the limiter
-    // bounds whatever sum there is.
+    // Peak levels, each a share of full scale. Echo gatherings ahead of the
+    // clock start a group's length apart, so about four overlap, each of up
+    // to four voices; the limiter bounds whatever sum there is.
     PING_PEAK: 0.25,
     ECHO_PEAK: 0.15,
     ECHO_SECONDS: 0.024,
@@ -35,7 +35,7 @@ var LibrarySonarSound = {
     heard: 0,     // echoes of the store already heard
     last: {x: 0, y: 0, win: 0},
     voice: {count: 0, left: 0, right: 0, frequency: 0},
-    group: {open: false, time: 0, sums: {count: 0, left: 0, right: 0, energy: 0, height: 0}}, // echoes gathering into one voice
+    group: {open: false, time: 0, sides: []}, // echoes gathering into a voice for each side
     seenClock: {time: -1, at: 0}, // currentTime when it last moved, and the page's time then
     CLOCK_STALL_MAX: 0.5,         // the longest stall of currentTime that is read as one
     // Sounds start this far ahead of the clock, never in the past, where an
@@ -196,9 +196,9 @@ var LibrarySonarSound = {
       if (!group.open) {
         group.open = true;
         group.time = SonarSound.lastVoice = at;
-        D.clearSums(group.sums);
+        D.clearSides(group.sides);
       }
-      D.addEchoes(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount, frame.playerX, frame.playerY, group.sums);
+      D.addEchoes(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount, frame.playerX, frame.playerY, group.sides);
       if (D.closesGroup(group.time, at, now)) SonarSound.playGroup();
     },
 
@@ -206,7 +206,9 @@ var LibrarySonarSound = {
       var group = SonarSound.group;
       if (!group.open) return;
       group.open = false;
-      SonarSound.echo(group.time, SonarSoundDesign.voiceOf(group.sums, SonarSound.voice));
+      group.sides.forEach(function(sums) {
+        if (sums.count) SonarSound.echo(group.time, SonarSoundDesign.voiceOf(sums, SonarSound.voice));
+      });
     },
 
     // An envelope into `into` (the output if none): silent at `at`, up to

@@ -17,7 +17,8 @@ var LibrarySonarSoundDesign = {
     // full level; beyond, its level falls as one over the distance.
     FULL_LEVEL_DISTANCE: 150,
     // Echo voices start at least one clock step (half a unit of radius) apart;
-    // the echoes of frames due within GROUP_SECONDS of each other are one voice.
+    // the echoes of frames due within GROUP_SECONDS of each other are one
+    // gathering, a voice for each side they lie on.
     MIN_VOICE_GAP: 0.002,
     GROUP_SECONDS: 0.008,
     // The output's last stage passes quiet signals unchanged and bends louder
@@ -30,27 +31,41 @@ var LibrarySonarSoundDesign = {
     LEAD_MAX: 0.15,
     LEAD_FALL_PER_SECOND: 0.05,
 
+    // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
+    // energy, height}: it is placed by equal-power panning of its horizontal
+    // direction, its level falls with distance, and its height is how far
+    // above the player it lies.
+    addEcho: function(dx, dy, sums) {
+      var D = SonarSoundDesign, distance = Math.sqrt(dx * dx + dy * dy);
+      var level = distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
+      var across = distance > 0 ? dx / distance : 0, up = distance > 0 ? -dy / distance : 0; // y grows downward
+      var angle = (across + 1) * Math.PI / 4;
+      var e = level * level;
+      sums.count++;
+      sums.left += e * Math.cos(angle) * Math.cos(angle);
+      sums.right += e * Math.sin(angle) * Math.sin(angle);
+      sums.energy += e;
+      sums.height += e * up;
+      return sums;
+    },
+
+    // The side an echo lies most towards, as an index of `sides`: 0 left,
+    // 1 right, 2 above, 3 below. A diagonal goes to left or right, since the
+    // ears tell sides apart more surely than pitch.
+    sideOf: function(dx, dy) {
+      return Math.abs(dx) >= Math.abs(dy) ? (dx < 0 ? 0 : 1) : (dy < 0 ? 2 : 3);
+    },
+
     // Adds echoes from .. to - 1 of the echo store, whose words (x, y,
-    // brightness per echo) start at index `store` of `words`, to `sums`
-    // {count, left, right, energy, height}. Each echo is placed by equal-power
-    // panning of its horizontal direction from the player; its level falls
-    // with distance, and its height is how far above the player it lies.
-    addEchoes: function(words, store, from, to, playerX, playerY, sums) {
+    // brightness per echo) start at index `store` of `words`, to the sums of
+    // the side each lies towards, so that walls on two sides stay two voices.
+    addEchoes: function(words, store, from, to, playerX, playerY, sides) {
       var D = SonarSoundDesign;
       for (var i = from; i < to; i++) {
         var dx = words[store + 3 * i] - playerX, dy = words[store + 3 * i + 1] - playerY;
-        var distance = Math.sqrt(dx * dx + dy * dy);
-        var level = distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
-        var across = distance > 0 ? dx / distance : 0, up = distance > 0 ? -dy / distance : 0; // y grows downward
-        var angle = (across + 1) * Math.PI / 4;
-        var e = level * level;
-        sums.left += e * Math.cos(angle) * Math.cos(angle);
-        sums.right += e * Math.sin(angle) * Math.sin(angle);
-        sums.energy += e;
-        sums.height += e * up;
+        D.addEcho(dx, dy, sides[D.sideOf(dx, dy)]);
       }
-      sums.count += Math.max(0, to - from);
-      return sums;
+      return sides;
     },
 
     clearSums: function(sums) {
@@ -58,7 +73,13 @@ var LibrarySonarSoundDesign = {
       return sums;
     },
 
-    // The one voice of summed echoes, however many: its left and right gains
+    // The four sides' sums, emptied (made where `sides` has none yet).
+    clearSides: function(sides) {
+      for (var i = 0; i < 4; i++) sides[i] = SonarSoundDesign.clearSums(sides[i] || {});
+      return sides;
+    },
+
+    // The one voice of a side's summed echoes, however many: its left and right gains
     // carry their summed energy, up to full level, and its pitch their mean
     // height. Fills and returns `voice`: {count, left, right, frequency}.
     voiceOf: function(sums, voice) {

@@ -1,6 +1,7 @@
 // What the page's sound decides, without Web Audio: from a frame's new
-// echoes, the player's place and the ping's radius to when the voice is
-// heard, its left and right gains and its pitch; and the limiter's curve.
+// echoes, the player's place and the ping's radius to when its voices are
+// heard, one for each side, their left and right gains and their pitch; and
+// the limiter's curve.
 // The library file is read as Emscripten reads it, through mergeInto.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -21,62 +22,103 @@ function store(echoes) {
   echoes.forEach(([x, y], i) => { words[3 + 3 * i] = x; words[4 + 3 * i] = y; });
   return words;
 }
-const sumsOf = (echoes, from = 0, to = echoes.length, sums = design.clearSums({})) =>
-  design.addEchoes(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], sums);
-const voiceOf = (echoes, radius = 50, from = 0, to = echoes.length) =>
-  ({ ...design.voiceOf(sumsOf(echoes, from, to), {}), delay: design.echoDelay(radius) });
+const SIDES = ['left', 'right', 'above', 'below']; // the design's order of sides
+const sidesOf = (echoes, from = 0, to = echoes.length, sides = design.clearSides([])) =>
+  design.addEchoes(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], sides);
+// The voices heard, by side: one for each side some echo lies on.
+const voicesOf = (echoes, radius = 50, from = 0, to = echoes.length) =>
+  Object.fromEntries(sidesOf(echoes, from, to).flatMap((sums, i) =>
+    (sums.count ? [[SIDES[i], { ...design.voiceOf(sums, {}), delay: design.echoDelay(radius) }]] : [])));
 const at = (dx, dy) => [PLAYER[0] + dx, PLAYER[1] + dy];
 const OCTAVE_UP = Math.SQRT2, OCTAVE_DOWN = Math.SQRT1_2; // half an octave either way of the middle
+const CENTRED = { left: Math.SQRT1_2, right: Math.SQRT1_2 };
+const LEFT = { left: 1, right: 0, frequency: 660 }, RIGHT = { left: 0, right: 1, frequency: 660 };
+const ABOVE = { ...CENTRED, frequency: 660 * OCTAVE_UP }, BELOW = { ...CENTRED, frequency: 660 * OCTAVE_DOWN };
 
-describe('one voice for a frame\'s new echoes', () => {
+describe('a voice for each side a frame\'s new echoes lie on', () => {
   const CASES = [
-    // [what, echoes, radius, expected {left, right, frequency, delay}]
+    // [what, echoes, radius, expected {side: {left, right, frequency, delay}}, and no voice on any other side]
     ['a wall straight to the left is heard fully left, at the middle pitch', [at(-100, 0)], 50,
-      { left: 1, right: 0, frequency: 660, delay: 0.2 }],
-    ['a wall straight to the right is heard fully right', [at(100, 0)], 50, { left: 0, right: 1, frequency: 660 }],
-    ['a wall straight above is centred, half an octave up', [at(0, -100)], 50,
-      { left: Math.SQRT1_2, right: Math.SQRT1_2, frequency: 660 * OCTAVE_UP }],
-    ['a wall straight below is centred, half an octave down', [at(0, 100)], 50,
-      { left: Math.SQRT1_2, right: Math.SQRT1_2, frequency: 660 * OCTAVE_DOWN }],
-    ['twice as far as full level is half as loud', [at(-300, 0)], 150, { left: 0.5, right: 0, delay: 0.6 }],
-    ['walls on both sides are heard on both sides', [at(-100, 0), at(100, 0)], 50, { left: 1, right: 1, frequency: 660 }],
+      { left: { ...LEFT, delay: 0.2 } }],
+    ['a wall straight to the right is heard fully right', [at(100, 0)], 50, { right: RIGHT }],
+    ['a wall straight above is centred, half an octave up', [at(0, -100)], 50, { above: ABOVE }],
+    ['a wall straight below is centred, half an octave down', [at(0, 100)], 50, { below: BELOW }],
+    ['twice as far as full level is half as loud', [at(-300, 0)], 150, { left: { left: 0.5, right: 0, delay: 0.6 } }],
+    ['a corner, walls above and to the left, is two voices: one on the left, one centred and higher',
+      [at(-100, 0), at(0, -100)], 50, { left: LEFT, above: ABOVE }],
+    ['a corridor running up and down, walls left and right, is a voice in each ear at the middle pitch',
+      [at(-100, 0), at(100, 0)], 50, { left: LEFT, right: RIGHT }],
+    ['a corridor running across, walls above and below, is two centred voices, one higher, one lower',
+      [at(0, -100), at(0, 100)], 50, { above: ABOVE, below: BELOW }],
+    ['four walls at once are four voices, one for each side', [at(-100, 0), at(100, 0), at(0, -100), at(0, 100)], 50,
+      { left: LEFT, right: RIGHT, above: ABOVE, below: BELOW }],
     ['four quiet echoes on one side add up in energy', [at(-600, 0), at(-600, 0), at(-600, 0), at(-600, 0)], 10,
-      { left: 0.5, right: 0, delay: 0.04 }],
-    ['a thousand echoes are still one voice at full level', Array(1000).fill(at(-100, 0)), 299.5,
-      { left: 1, right: 0, delay: 1.198 }],
-    ['echoes above and below of equal energy sound at the middle pitch', [at(0, -100), at(0, 100)], 50,
-      { frequency: 660 }],
-    ['no echo is a silent voice', [], 50, { left: 0, right: 0, frequency: 660 }],
+      { left: { left: 0.5, right: 0, delay: 0.04 } }],
+    ['a thousand echoes on one side are still one voice at full level', Array(1000).fill(at(-100, 0)), 299.5,
+      { left: { left: 1, right: 0, delay: 1.198 } }],
+    ['echoes of one side as far above as below sound at the middle pitch', [at(-100, -50), at(-100, 50)], 50,
+      { left: { frequency: 660 } }],
+    ['no echo is no voice', [], 50, {}],
   ];
   for (const [what, echoes, radius, expected] of CASES)
     test(what, () => {
-      const voice = voiceOf(echoes, radius);
-      assert.equal(voice.count, echoes.length);
-      for (const [key, value] of Object.entries(expected)) near(voice[key], value, key);
+      const voices = voicesOf(echoes, radius);
+      assert.deepEqual(Object.keys(voices).sort(), Object.keys(expected).sort(), 'the sides heard');
+      assert.equal(Object.values(voices).reduce((n, v) => n + v.count, 0), echoes.length, 'every echo in a voice');
+      for (const [side, voice] of Object.entries(expected))
+        for (const [key, value] of Object.entries(voice)) near(voices[side][key], value, `${side} ${key}`);
     });
 
-  test('only the echoes from .. to are heard, not those heard before', () => {
-    const voice = voiceOf([at(-100, 0), at(100, 0)], 50, 1, 2);
-    assert.equal(voice.count, 1);
-    near(voice.left, 0, 'left');
-    near(voice.right, 1, 'right');
+  const SIDE_OF = [
+    // [what, dx, dy (down), side]
+    ['mostly left, a little above', -100, -99, 'left'],
+    ['mostly above, a little left', -99, -100, 'above'],
+    ['mostly below', 30, 80, 'below'],
+    ['mostly right', 80, -30, 'right'],
+    // A diagonal goes to left or right: the ears tell sides apart more surely than pitch.
+    ['on the diagonal up and left', -50, -50, 'left'],
+    ['on the diagonal down and right', 50, 50, 'right'],
+  ];
+  for (const [what, dx, dy, side] of SIDE_OF)
+    test(`an echo ${what} is on the ${side}`, () => assert.equal(SIDES[design.sideOf(dx, dy)], side));
+
+  test('however many echoes, wherever, at most one voice for each side, none beyond full level', () => {
+    const echoes = Array.from({ length: 1000 }, (_, i) => at(Math.round(300 * Math.cos(i * 2.4)), Math.round(300 * Math.sin(i * 1.7))));
+    const voices = voicesOf(echoes);
+    assert.ok(Object.keys(voices).length <= 4, `voices: ${Object.keys(voices)}`);
+    for (const [side, voice] of Object.entries(voices))
+      assert.ok(voice.left <= 1 && voice.right <= 1, `${side}: gains ${voice.left}, ${voice.right}`);
   });
 
-  test('the echoes of several frames gathered are the one voice of them all', () => {
+  test('a side with no echo is a silent voice', () => {
+    const voice = design.voiceOf(design.clearSums({}), {});
+    for (const [key, value] of Object.entries({ count: 0, left: 0, right: 0, frequency: 660 })) near(voice[key], value, key);
+  });
+
+  test('only the echoes from .. to are heard, not those heard before', () => {
+    const voices = voicesOf([at(-100, 0), at(100, 0)], 50, 1, 2);
+    assert.deepEqual(Object.keys(voices), ['right']);
+    assert.equal(voices.right.count, 1);
+    near(voices.right.right, 1, 'right');
+  });
+
+  test('the echoes of several frames gathered are the voices of them all', () => {
     const first = [at(-100, 0), at(0, -300)], second = [at(100, 0), at(0, 120), at(-40, 30)];
-    const gathered = design.voiceOf(sumsOf(second, 0, 3, sumsOf(first)), {});
-    const once = design.voiceOf(sumsOf([...first, ...second]), {});
-    for (const key of ['count', 'left', 'right', 'frequency']) near(gathered[key], once[key], key);
+    const gathered = sidesOf(second, 0, 3, sidesOf(first)), once = sidesOf([...first, ...second]);
+    for (let side = 0; side < 4; side++) {
+      const [a, b] = [design.voiceOf(gathered[side], {}), design.voiceOf(once[side], {})];
+      for (const key of ['count', 'left', 'right', 'frequency']) near(a[key], b[key], `${SIDES[side]} ${key}`);
+    }
   });
 
   test('farther is quieter, and gains fall as one over the distance past full level', () => {
-    const levels = [150, 200, 400, 800].map((d) => voiceOf([at(-d, 0)]).left);
+    const levels = [150, 200, 400, 800].map((d) => voicesOf([at(-d, 0)]).left.left);
     assert.deepEqual(levels.map((l) => +l.toFixed(6)), [1, 0.75, 0.375, 0.1875]);
   });
 
   test('placement is equal-power: the two gains\' energies sum to the level\'s', () => {
     for (const angle of [0, 0.3, 1, 2, 3, 4, 5, 6]) {
-      const voice = voiceOf([at(Math.round(100 * Math.cos(angle)), Math.round(100 * Math.sin(angle)))]);
+      const [voice] = Object.values(voicesOf([at(Math.round(100 * Math.cos(angle)), Math.round(100 * Math.sin(angle)))]));
       near(voice.left ** 2 + voice.right ** 2, 1, `energy at angle ${angle}`);
     }
   });
