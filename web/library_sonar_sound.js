@@ -1,6 +1,6 @@
 // The page's sound, off until the player turns it on with the Sound button
 // or M: a ping, its echoes on the ping's own clock, steps, bumps, the goal's
-// chime and a maze's reset. It listens to the game after every frame and
+// beacon when G asks, its chime and a maze's reset. It listens to the game after every frame and
 // plays what library_sonar_sound_design.js decides; the game never knows.
 // No audio context exists until sound is first turned on, and every sound is
 // made here from oscillators, noise and envelopes: nothing is fetched.
@@ -21,8 +21,10 @@ var LibrarySonarSound = {
     BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping
     CHIME_PEAK: 0.12,
     RESET_PEAK: 0.15,
+    BEACON_PEAK: 0.1,
+    NOTHING_PEAK: 0.2,
     FADE_SECONDS: 0.01, // turning sound off: gone this fast, with no click
-    WAVES: ['sine', 'triangle'], // every oscillator type the sounds play
+    WAVES: ['sine', 'triangle', 'square'], // every oscillator type the sounds play
 
     on: false,
     context: null,
@@ -185,6 +187,7 @@ var LibrarySonarSound = {
       }
       SonarSound.gatherEchoes(frame, now);
       if (frame.win && !last.win) SonarSound.chime(now);
+      if (frame.goalAsked) SonarSound.answerGoal(frame, now);
     },
 
     // The frame's new echoes join the voice gathering, or begin the next.
@@ -207,7 +210,7 @@ var LibrarySonarSound = {
       if (!group.open) return;
       group.open = false;
       group.sides.forEach(function(sums) {
-        if (sums.count) SonarSound.echo(group.time, SonarSoundDesign.voiceOf(sums, SonarSound.voice));
+        if (sums.count) SonarSound.placed('sine', group.time, SonarSoundDesign.voiceOf(sums, SonarSound.voice), SonarSound.ECHO_PEAK, SonarSound.ECHO_SECONDS);
       });
     },
 
@@ -251,14 +254,29 @@ var LibrarySonarSound = {
       tone.frequency.exponentialRampToValueAtTime(1150, at + 0.15);
     },
 
-    echo: function(at, voice) {
+    // A tone of a voice's pitch and placement: an echo, or a pulse of the beacon.
+    placed: function(type, at, voice, peak, length) {
       // An equal-power panner gives the voice's two gains back from one level and one placement.
       var level = Math.sqrt(voice.left * voice.left + voice.right * voice.right);
       var panner = SonarSound.context.createStereoPanner();
       panner.pan.value = Math.atan2(voice.right, voice.left) / (Math.PI / 4) - 1;
       panner.connect(SonarSound.output);
-      var envelope = SonarSound.envelope(at, SonarSound.ECHO_PEAK * level, 0.002, SonarSound.ECHO_SECONDS, panner);
-      SonarSound.tone('sine', voice.frequency, at, SonarSound.ECHO_SECONDS, envelope);
+      SonarSound.tone(type, voice.frequency, at, length, SonarSound.envelope(at, peak * level, 0.002, length, panner));
+    },
+
+    // G: while the goal is in sight, by the very test its spoken line makes,
+    // three square pulses, a timbre no other sound has, from the goal as an
+    // echo from its centre would come; out of sight, a soft low "no", two
+    // falling notes in the middle.
+    answerGoal: function(frame, at) {
+      var i;
+      if (SonarAnnounce.goalLine(frame) === SonarAnnounce.GOAL_OUT_OF_SIGHT) {
+        for (i = 0; i < 2; i++)
+          SonarSound.tone('sine', 330 - 110 * i, at + 0.1 * i, 0.08, SonarSound.envelope(at + 0.1 * i, SonarSound.NOTHING_PEAK, 0.005, 0.08));
+        return;
+      }
+      var voice = SonarSoundDesign.goalVoice(frame.goal, frame.playerX, frame.playerY, SonarSound.voice);
+      for (i = 0; i < 3; i++) SonarSound.placed('square', at + 0.1 * i, voice, SonarSound.BEACON_PEAK, 0.05);
     },
 
     step: function(at) {

@@ -34,7 +34,7 @@ var LibrarySonarSoundDesign = {
     // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
     // energy, height}: it is placed by equal-power panning of its horizontal
     // direction, its level falls with distance, and its height is how far
-    // above the player it lies.
+    // above the player it lies. The goal's beacon is placed by the same law.
     addEcho: function(dx, dy, sums) {
       var D = SonarSoundDesign, distance = Math.sqrt(dx * dx + dy * dy);
       var level = distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
@@ -89,6 +89,12 @@ var LibrarySonarSoundDesign = {
       voice.right = Math.min(1, Math.sqrt(sums.right));
       voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * (sums.energy > 0 ? sums.height / sums.energy : 0));
       return voice;
+    },
+
+    // The goal's beacon: the voice an echo from the goal square's centre would have.
+    goalVoice: function(goal, playerX, playerY, voice) {
+      var D = SonarSoundDesign;
+      return D.voiceOf(D.addEcho((goal[0] + goal[2]) / 2 - playerX, (goal[1] + goal[3]) / 2 - playerY, D.clearSums({})), voice);
     },
 
     // What the rings find at this radius is heard this long after the ping starts.

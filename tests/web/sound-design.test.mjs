@@ -1,7 +1,7 @@
 // What the page's sound decides, without Web Audio: from a frame's new
 // echoes, the player's place and the ping's radius to when its voices are
-// heard, one for each side, their left and right gains and their pitch; and
-// the limiter's curve.
+// heard, one for each side, their left and right gains and their pitch; the
+// goal's beacon; and the limiter's curve.
 // The library file is read as Emscripten reads it, through mergeInto.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -121,6 +121,38 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
       const [voice] = Object.values(voicesOf([at(Math.round(100 * Math.cos(angle)), Math.round(100 * Math.sin(angle)))]));
       near(voice.left ** 2 + voice.right ** 2, 1, `energy at angle ${angle}`);
     }
+  });
+});
+
+describe('the goal\'s beacon', () => {
+  // A goal square 60 wide, as the game's, its centre (dx, dy) from the player.
+  const goalAt = (dx, dy) => [PLAYER[0] + dx - 30, PLAYER[1] + dy - 30, PLAYER[0] + dx + 30, PLAYER[1] + dy + 30];
+  const beacon = (dx, dy) => design.goalVoice(goalAt(dx, dy), PLAYER[0], PLAYER[1], {});
+  const CASES = [
+    // [what, the goal's centre from the player, expected {left, right, frequency}]
+    ['to the right, level with the player, is heard fully right at the middle pitch', [120, 0], RIGHT],
+    ['to the left is heard fully left', [-120, 0], LEFT],
+    ['straight above, twice full level\'s distance away, is centred, higher, and half as loud', [0, -300],
+      { left: Math.SQRT1_2 / 2, right: Math.SQRT1_2 / 2, frequency: 660 * OCTAVE_UP }],
+    ['straight below is centred and lower', [0, 100], BELOW],
+    ['where the player stands is centred at full level', [0, 0], CENTRED],
+  ];
+  for (const [what, [dx, dy], expected] of CASES)
+    test(`a goal ${what}`, () => {
+      const voice = beacon(dx, dy);
+      for (const [key, value] of Object.entries(expected)) near(voice[key], value, key);
+    });
+
+  test('is the voice an echo from the goal square\'s centre would have, wherever the goal lies', () => {
+    for (const [dx, dy] of [[37, -210], [-400, 90], [5, 5], [-60, -250]]) {
+      const [echo] = Object.values(voicesOf([at(dx, dy)])), voice = beacon(dx, dy);
+      for (const key of ['left', 'right', 'frequency']) near(voice[key], echo[key], `(${dx}, ${dy}) ${key}`);
+    }
+  });
+
+  test('farther is quieter', () => {
+    const levels = [100, 200, 400].map((d) => Math.hypot(beacon(d, -d / 2).left, beacon(d, -d / 2).right));
+    assert.ok(levels[0] > levels[1] && levels[1] > levels[2], `levels ${levels}`);
   });
 });
 

@@ -87,6 +87,13 @@ async function listen(page, key, seconds = 1.4, heardBy = null) {
 const pitch = (page, heard, from, to, low, high) =>
   page.evaluate(([a, b, l, h]) => sonarAudio.pitch(a, b, l, h), [heard.from + from, heard.from + to, low, high]);
 
+// The strongest frequency of the first 50 ms from `from` (the length of a
+// beacon's pulse), and the power at three times it, a share of its own.
+const tones = (page, heard, from, low, high) => page.evaluate(([a, l, h]) => {
+  const f = sonarAudio.pitch(a, a + 0.05, l, h);
+  return { pitch: f, third: sonarAudio.power(a, a + 0.05, 3 * f) / sonarAudio.power(a, a + 0.05, f) };
+}, [heard.from + from, low, high]);
+
 // Walks to a place and pings there. Returns the recording, the ping's onset,
 // and the first echoes': where the clock puts them, when the page plays what
 // the frame that drew the ring reaching the wall found, and when they were
@@ -215,15 +222,62 @@ const CASES = [
     assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
   }],
 
+  ['G plays a beacon from the goal in sight, placed and pitched as an echo from its centre, in a timbre no echo has; ' +
+   'out of sight, a short low sound in the middle', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    const nothing = await listen(page, 'g', 0.6); // the start of maze 1: the goal far beyond the window
+    const nothingAt = soundOnset(nothing.bins, 0.01);
+    assert.ok(nothingAt !== null, `G out of sight is heard; ${nothing.asked}`);
+    const middle = energies(nothing.bins, nothingAt, nothingAt + 0.25);
+    assert.ok(middle.left < 2 * middle.right && middle.right < 2 * middle.left,
+      `"nothing there" is in the middle: energy left ${middle.left}, right ${middle.right}; ${nothing.asked}`);
+    assert.ok(energies(nothing.bins, nothingAt + 0.3, 0.6).peak < 1e-3, `"nothing there" is short; ${nothing.asked}`);
+    const nothingTone = await tones(page, nothing, nothingAt, 100, 1500);
+    assert.ok(nothingTone.pitch < 400, `"nothing there" is lower than any echo: ${nothingTone.pitch} Hz; ${nothing.asked}`);
+
+    // Six moves short of the goal, it lies to the right; inside it, its centre lies below; two moves on, above.
+    const keys = route();
+    const heard = [];
+    for (const [where, walk] of [['near', keys.slice(0, -6)], ['in the goal', keys.slice(-6)], ['two moves down', 'ss']]) {
+      await press(page, walk);
+      await settled(page);
+      const { playerX: x, playerY: y, goal } = await page.evaluate(() => SonarState.frame);
+      const [dx, dy] = [(goal[0] + goal[2]) / 2 - x, (goal[1] + goal[3]) / 2 - y];
+      const beacon = await listen(page, 'g', 0.6);
+      const onset = soundOnset(beacon.bins, 0.01);
+      assert.ok(onset !== null, `G ${where}, the goal in sight, is heard; ${beacon.asked}`);
+      const e = energies(beacon.bins, onset, onset + 0.3), tone = await tones(page, beacon, onset, 300, 1050);
+      // The echo's law: half an octave either way of 660 Hz, by how far above the player it lies.
+      const expected = 660 * 2 ** (-dy / Math.hypot(dx, dy) / 2);
+      console.log(`beacon ${where}, the goal's centre (${dx}, ${dy}) away: energy left ${e.left.toExponential(2)}, ` +
+                  `right ${e.right.toExponential(2)}; ${tone.pitch} Hz (the law: ${expected.toFixed(0)} Hz), third harmonic ${tone.third.toFixed(3)}`);
+      heard.push({ where, dx, dy, pitch: tone.pitch, asked: beacon.asked });
+      if (Math.abs(dx) > 2 * Math.abs(dy)) {
+        const [louder, quieter] = dx > 0 ? ['right', 'left'] : ['left', 'right'];
+        assert.ok(e[louder] > 10 * e[quieter], `the goal (${dx}, ${dy}) away is heard on the ${louder}: ` +
+                                               `energy ${louder} ${e[louder]}, ${quieter} ${e[quieter]}; ${beacon.asked}`);
+      }
+      assert.ok(Math.abs(tone.pitch - expected) < 0.03 * expected,
+        `the beacon ${where} at ${tone.pitch} Hz, where an echo from the goal's centre (${dx}, ${dy}) sounds at ${expected.toFixed(0)} Hz; ${beacon.asked}`);
+      // A sine, as every echo is, has none; the beacon's square wave a ninth of its power.
+      assert.ok(tone.third > 0.03 && nothingTone.third < 0.01,
+        `the beacon's third harmonic has ${tone.third} of its pitch's power, "nothing there"'s ${nothingTone.third}; ${beacon.asked}`);
+    }
+    const [below, above] = heard.slice(1);
+    assert.ok(below.dy > 0 && above.dy < 0 && above.pitch > 1.3 * below.pitch,
+      `the goal above (${above.dx}, ${above.dy}) sounds higher than below (${below.dx}, ${below.dy}): ${above.pitch} Hz against ${below.pitch} Hz`);
+  }],
+
   ['turning sound on readies every wave the sounds play, before the first sound', async (page) => {
     // A wave made only as its first sound starts can take long enough, on a
     // busy machine, for that sound to start cut, the clock already past it.
     await openPage(page);
     await soundOn(page);
     const ready = await page.evaluate(() => sonarAudio.waves.slice());
-    await press(page, [' ', 'Shift+F10', 'Enter', 'Enter']);
-    await waitUntil(page, () => ['sine', 'triangle'].every((t) => sonarAudio.starts.some((s) => s.what === t)), null,
-                    'the ping and the reset tone started');
+    await press(page, [' ', 'Shift+F10', 'Enter', 'Enter', ...route().slice(0, -6), 'g']);
+    await waitUntil(page, () => ['sine', 'triangle', 'square'].every((t) => sonarAudio.starts.some((s) => s.what === t)), null,
+                    'the ping, the reset tone and the goal\'s beacon started');
     const types = await page.evaluate(() => [...new Set(sonarAudio.starts.map((s) => s.what).filter((w) => w !== 'buffer'))].sort());
     const late = types.filter((t) => !ready.includes(t));
     assert.deepEqual(late, [], `every wave played (${types.join(', ')}) is made as sound is turned on; made only when played: ${late.join(', ')}`);
