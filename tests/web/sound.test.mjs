@@ -174,6 +174,24 @@ const CASES = [
     assert.ok(below.low > 3 * below.high, `the wall below is heard at ${HIGH} Hz as much as at ${LOW} Hz: ${JSON.stringify(below)}`);
   }],
 
+  ['in a corner, the walls on the left and above are two voices: one about the middle pitch, one higher', async (page) => {
+    // Three moves up and three left of the start, both walls of the first room are 90 px away: their first echoes come together.
+    const { heard, ping, onset } = await pingAt(page, { keys: 'aaawww', distance: 90 });
+    // The wall on the left sounds about 660 Hz, the one above about 933; one voice of both would make one peak
+    // anywhere, not one in each band with a trough between them.
+    const BANDS = { left: [540, 720], between: [740, 800], above: [840, 1050] };
+    const peaks = await page.evaluate(([a, b, bands]) => Object.fromEntries(Object.entries(bands).map(([name, [low, high]]) => {
+      let best = { hz: low, power: 0 };
+      for (let f = low; f <= high; f += 4) { const p = sonarAudio.power(a, b, f); if (p > best.power) best = { hz: f, power: p }; }
+      return [name, best];
+    })), [heard.from + onset, heard.from + onset + 0.025, BANDS]); // before the rings spread along the walls
+    const said = Object.entries(peaks).map(([name, p]) => `${name} ${p.hz} Hz ${p.power.toExponential(2)}`).join(', ');
+    console.log(`the corner's first echoes, the strongest tone in each band: ${said}`);
+    assert.ok(peaks.left.power > 2 * peaks.between.power && peaks.above.power > 2 * peaks.between.power,
+      `the corner is two voices, one in each band and little between: ${said}; ` +
+      `the ping at ${(1000 * ping).toFixed(0)} ms, the first echoes at ${(1000 * onset).toFixed(0)} ms; ${heard.asked}`);
+  }],
+
   ['a free step is a short soft sound and no ping; a refused move is a low bump, then the ping', async (page) => {
     await openPage(page);
     await soundOn(page);
