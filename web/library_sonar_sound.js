@@ -1,7 +1,8 @@
 // The page's sound, off until the player turns it on with the Sound button
 // or M: a ping, its echoes on the ping's own clock, steps, bumps, the goal's
-// beacon when G asks, its chime and a maze's reset. It listens to the game after every frame and
-// plays what library_sonar_sound_design.js decides; the game never knows.
+// beacon when G asks, its chime and a maze's reset. It listens to the game
+// after every frame and plays what library_sonar_sound_design.js decides;
+// the game never knows.
 // No audio context exists until sound is first turned on, and every sound is
 // made here from oscillators, noise and envelopes: nothing is fetched.
 

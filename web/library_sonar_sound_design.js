@@ -79,9 +79,9 @@ var LibrarySonarSoundDesign = {
       return sides;
     },
 
-    // The one voice of a side's summed echoes, however many: its left and right gains
-    // carry their summed energy, up to full level, and its pitch their mean
-    // height. Fills and returns `voice`: {count, left, right, frequency}.
+    // The one voice of a side's summed echoes, however many: its left and
+    // right gains carry their summed energy, up to full level, and its pitch
+    // their mean height. Fills and returns `voice`: {count, left, right, frequency}.
     voiceOf: function(sums, voice) {
       var D = SonarSoundDesign;
       voice.count = sums.count;
