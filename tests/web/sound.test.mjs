@@ -187,7 +187,10 @@ const CASES = [
     })), [heard.from + onset, heard.from + onset + 0.025, BANDS]); // before the rings spread along the walls
     const said = Object.entries(peaks).map(([name, p]) => `${name} ${p.hz} Hz ${p.power.toExponential(2)}`).join(', ');
     console.log(`the corner's first echoes, the strongest tone in each band: ${said}`);
-    assert.ok(peaks.left.power > 2 * peaks.between.power && peaks.above.power > 2 * peaks.between.power,
+    // One voice of both leaves each band under a fifth of the trough (0.15 of it, measured); two voices
+    // leave each well above it: 20 times in Chromium, 5 in Firefox and WebKit at rest, 2 in Firefox beside
+    // the other tests. The bar sits between, clear of both.
+    assert.ok(peaks.left.power > 1.3 * peaks.between.power && peaks.above.power > 1.3 * peaks.between.power,
       `the corner is two voices, one in each band and little between: ${said}; ` +
       `the ping at ${(1000 * ping).toFixed(0)} ms, the first echoes at ${(1000 * onset).toFixed(0)} ms; ${heard.asked}`);
   }],
