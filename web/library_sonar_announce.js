@@ -48,12 +48,16 @@ var LibrarySonarAnnounce = {
       return 0;
     },
 
-    // Where the goal is from the player, in the game's moves, while any of
-    // its square is inside the window as the screen shows it.
-    goalLine: function(frame) {
+    // Whether any of the goal square is inside the window as the screen shows it.
+    goalInSight: function(frame) {
       var A = SonarAnnounce, g = frame.goal, left = frame.playerX - A.VIEW_CENTRE_X, top = frame.playerY - A.VIEW_CENTRE_Y;
-      var inSight = g[2] > left && g[0] < left + frame.windowWidth && g[3] > top && g[1] < top + frame.windowHeight;
-      if (!inSight) return A.GOAL_OUT_OF_SIGHT;
+      return g[2] > left && g[0] < left + frame.windowWidth && g[3] > top && g[1] < top + frame.windowHeight;
+    },
+
+    // Where the goal is from the player, in the game's moves, while in sight.
+    goalLine: function(frame) {
+      var A = SonarAnnounce, g = frame.goal;
+      if (!A.goalInSight(frame)) return A.GOAL_OUT_OF_SIGHT;
       var across = A.stepsInto(frame.playerX, g[0], g[2]);
       var down = A.stepsInto(frame.playerY, g[1], g[3]);
       var say = function(n, forward, back) {

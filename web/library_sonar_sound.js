@@ -271,7 +271,7 @@ var LibrarySonarSound = {
     // falling notes in the middle.
     answerGoal: function(frame, at) {
       var i;
-      if (SonarAnnounce.goalLine(frame) === SonarAnnounce.GOAL_OUT_OF_SIGHT) {
+      if (!SonarAnnounce.goalInSight(frame)) {
         for (i = 0; i < 2; i++)
           SonarSound.tone('sine', 330 - 110 * i, at + 0.1 * i, 0.08, SonarSound.envelope(at + 0.1 * i, SonarSound.NOTHING_PEAK, 0.005, 0.08));
         return;

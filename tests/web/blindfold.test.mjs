@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import { after, test } from 'node:test';
 import { chromium } from './node_modules/playwright/index.mjs';
 import { chromiumLaunchOptions } from './engines/chromium.mjs';
-import { waitForGame } from './game-page.mjs';
+import { waitForGame, whereGoalLineLeads } from './game-page.mjs';
 import { serveSite } from './serve-site.mjs';
 import { waitUntil } from './waits.mjs';
 
@@ -97,12 +97,7 @@ async function playBySpeech(page) {
     hear(lines);
     const line = lines.find((l) => l.startsWith('Goal:'));
     if (!line) return;
-    let [x, y] = at;
-    for (const [, n, side] of line.matchAll(/(\d+) steps? (left|right|up|down)/g)) {
-      const d = Number(n);
-      if (side === 'left') x -= d; else if (side === 'right') x += d; else if (side === 'up') y -= d; else y += d;
-    }
-    goal = [x, y];
+    goal = whereGoalLineLeads(line, at.map((c) => c * MOVE)).map((c) => c / MOVE); // in cells, as the player's map
     grow(goal);
   };
   const move = async (key) => {
