@@ -5,8 +5,9 @@
 // played. window.sonarAudio:
 //   contexts: every AudioContext made; now(): the newest context's clock;
 //   end(): the clock time up to which the output is kept;
-//   bins(from, to, width): [{time, left, right, peak}] RMS per channel and
-//     the peak of both, over bins `width` seconds wide of context time;
+//   bins(from, to, width): [{time, left, right, apart, peak}] RMS per
+//     channel and of their difference (what is not in the middle), and the
+//     peak of both, over bins `width` seconds wide of context time;
 //   power(from, to, frequency): the output's power at that frequency;
 //   pitch(from, to, low, high): the strongest frequency between low and high (Hz);
 //   quiet(seconds): whether the last `seconds` of the output kept were silent;
@@ -113,14 +114,15 @@
   }
   tap.bins = function(from, to, width) {
     var bins = [];
-    for (var t = from; t < to - 1e-9; t += width) bins.push({ time: t, left: 0, right: 0, peak: 0, n: 0 });
+    for (var t = from; t < to - 1e-9; t += width) bins.push({ time: t, left: 0, right: 0, apart: 0, peak: 0, n: 0 });
     each(from, to, function(time, l, r) {
       var bin = bins[Math.min(bins.length - 1, Math.floor((time - from) / width))];
-      bin.left += l * l; bin.right += r * r; bin.n++;
+      bin.left += l * l; bin.right += r * r; bin.apart += (l - r) * (l - r); bin.n++;
       bin.peak = Math.max(bin.peak, Math.abs(l), Math.abs(r));
     });
     return bins.map(function(b) {
-      return { time: b.time, left: Math.sqrt(b.left / Math.max(1, b.n)), right: Math.sqrt(b.right / Math.max(1, b.n)), peak: b.peak };
+      var n = Math.max(1, b.n);
+      return { time: b.time, left: Math.sqrt(b.left / n), right: Math.sqrt(b.right / n), apart: Math.sqrt(b.apart / n), peak: b.peak };
     });
   };
   tap.quiet = function(seconds) {

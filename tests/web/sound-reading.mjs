@@ -8,12 +8,18 @@ export function soundOnset(bins, threshold) {
   return bin ? bin.time : null;
 }
 
-// The energy of each channel between two times, and the peak there.
+// The energy of each channel between two times, of their difference, and the peak there.
 export function energies(bins, from, to) {
   const inside = bins.filter((b) => b.time >= from - 1e-9 && b.time < to);
   return {
     left: inside.reduce((sum, b) => sum + b.left * b.left, 0),
     right: inside.reduce((sum, b) => sum + b.right * b.right, 0),
+    apart: inside.reduce((sum, b) => sum + b.apart * b.apart, 0),
     peak: inside.reduce((max, b) => Math.max(max, b.peak), 0),
   };
 }
+
+// Which way the sound off the middle lies in energies(): 1 or more where a
+// voice on the left is heard over whatever is in the middle, -1 or less on
+// the right, 0 with nothing off the middle.
+export const leaning = (e) => (e.apart > 0 ? (e.left - e.right) / e.apart : 0);

@@ -11,11 +11,12 @@ import { differences } from './pictures.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 import { runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
-import { BIN_SECONDS, energies, soundOnset } from './sound-reading.mjs';
+import { BIN_SECONDS, energies, leaning, soundOnset } from './sound-reading.mjs';
 
 const places = JSON.parse(sceneText('sound-places.json'));
 const MS_PER_PIXEL = 2; // the outer ring, twice the ping's radius, reaches a wall at distance d when the radius is d / 2
 const PING_SECONDS = 0.1; // after this the ping's own sound is below the threshold of an echo
+const PING_WHOLE_SECONDS = 0.165; // and after this it is silent
 const KEY_LEAD_SECONDS = 0.05;
 
 // The test page, with no choice of sound remembered from an earlier case.
@@ -122,6 +123,49 @@ async function pingAt(page, place) {
   return { heard, ping, clock: ping + MS_PER_PIXEL * place.distance / 1000, drawn, onset };
 }
 
+// Every frame of the next ping, as the page's layers are told of it, taken
+// after the page's own sound has heard it: the clock then, how far ahead the
+// page started sounds, the ring's radius, and the echoes new since the frame
+// before, each as (dx, dy) from the player, read from the game's echo store.
+const recordPing = (page) => page.evaluate(() => {
+  window.pingFrames = null;
+  if (window.pingWatched) return;
+  window.pingWatched = true;
+  SonarState.listen((f) => {
+    if (f.pingsStarted) window.pingFrames = [];
+    const frames = window.pingFrames, last = frames?.at(-1), store = f.echoStore >> 2, echoes = [];
+    if (!frames) return;
+    for (let i = last && f.echoCount >= last.count ? last.count : 0; i < f.echoCount; i++)
+      echoes.push([HEAP32[store + 3 * i] - f.playerX, HEAP32[store + 3 * i + 1] - f.playerY]);
+    frames.push({ clock: sonarAudio.now(), lead: SonarSound.lead, radius: f.pingRadius, count: f.echoCount, echoes });
+  });
+});
+// The clock time by which the recorded ping is heard whole, once its last frame, back at radius 0, is drawn.
+const pingHeardBy = () => {
+  const frames = window.pingFrames;
+  if (!frames || frames.length < 2 || frames.at(-1).radius !== 0) return null;
+  return Math.max(...frames.map((f) => f.clock + f.lead)) + 1.2; // 1.2 s: a whole ping on its own clock
+};
+
+// Which way a frame's new echoes lean, from -1 (all straight left) to 1 (all straight right).
+const leanOf = (echoes) => echoes.reduce((sum, [dx, dy]) => sum + dx / (Math.hypot(dx, dy) || 1), 0) / echoes.length;
+const HEARD_RMS = 0.005; // a bin this loud holds a voice: the quietest echo the rings find is several times more
+const QUIET_PEAK = 1e-3; // and below this nothing is heard
+const SECONDS_PER_RADIUS = 2 * MS_PER_PIXEL / 1000;
+const GROUP_SECONDS = 0.008; // the echoes of frames due this close together are one voice, at the first one's time
+const VOICE_SECONDS = 0.03; // an echo's voice and its release
+
+// When each frame's new echoes may be heard, from the heard ping's onset on
+// the ping's clock: from a group's length before its radius's time (a voice
+// gathers the echoes due just after its own) to that time or, for a frame
+// drawn later than that, as late as the page started sounds then; a bin's
+// width either way, for the bins' own coarseness.
+const dueWindows = (frames, ping, from) => frames.filter((f) => f.echoes.length).map((f) => {
+  const due = ping + SECONDS_PER_RADIUS * f.radius;
+  return { ...f, due, start: due - GROUP_SECONDS - BIN_SECONDS, end: Math.max(due, f.clock - from + f.lead) + 2 * BIN_SECONDS,
+           lean: leanOf(f.echoes) };
+});
+
 const SIDES = [['left', 'left', 'right'], ['right', 'right', 'left']];
 let sitePages;
 
@@ -152,6 +196,55 @@ const CASES = [
       console.log(`${side}: the first echoes' energy left ${e.left.toExponential(2)}, right ${e.right.toExponential(2)}`);
       // Twice the energy, 3 dB, not more: a page drawing late gathers the wall's steeper echoes in too.
       assert.ok(e[louder] > 2 * e[quieter], `the first echoes are heard more on the ${louder}: energy ${louder} ${e[louder]}, ${quieter} ${e[quieter]}; ${heard.asked}`);
+    }]),
+
+  // Each frame's new echoes are judged where their voice may sound, however
+  // late a loaded machine draws the frame: heard at all, on the side they lie
+  // towards; and past the ping's own sound nothing is heard where no frame's
+  // echoes are due: none again, none from nowhere.
+  ...[['to the left', places.left.keys], ['to the right', places.right.keys],
+      ['close on the left, its echoes heard while the ping still sounds', places.refused.keys]].map(([where, keys]) => [
+    `every frame's new echoes of a whole ping are heard once, on their side: from a place whose nearest wall is ${where}`,
+    async (page) => {
+      await openPage(page);
+      await soundOn(page);
+      await press(page, keys);
+      await settled(page);
+      await recordPing(page);
+      const heard = await listen(page, ' ', 1.4, pingHeardBy);
+      const ping = soundOnset(heard.bins, 0.01);
+      assert.ok(ping !== null, `a ping is heard; ${heard.asked}`);
+      const windows = dueWindows(await page.evaluate(() => window.pingFrames), ping, heard.from);
+      assert.ok(windows.length > 10, `the rings found echoes in ${windows.length} frames`);
+      const ms = (t) => `${(1000 * (t - ping)).toFixed(0)} ms`;
+      const unheard = [];
+      let weakest = Infinity;
+      for (const w of windows) {
+        // While the ping sounds, in the middle, only what is off the middle is theirs.
+        const side = w.lean < -0.5 ? 'left' : w.lean > 0.5 ? 'right' : null;
+        const level = Math.max(0, ...heard.bins.filter((b) => b.time >= w.start && b.time < w.end)
+          .map((b) => (side ? (b.time < ping + PING_WHOLE_SECONDS ? b.apart : b[side]) : Math.max(b.left, b.right))));
+        weakest = Math.min(weakest, level);
+        if (level < HEARD_RMS)
+          unheard.push(`radius ${w.radius}: ${w.echoes.length} echoes, due at ${ms(w.due)}, at most ${level.toExponential(1)} ` +
+                       `on ${side ? `the ${side}` : 'either side'} from ${ms(w.start)} to ${ms(w.end)}`);
+      }
+      const [first] = windows, firstSide = first.lean < 0 ? 'left' : 'right';
+      const near = energies(heard.bins, first.start, first.end), nearLean = leaning(near);
+      const covered = (t) => windows.some((w) => t >= w.start - BIN_SECONDS && t < w.end + VOICE_SECONDS);
+      const stray = heard.bins.filter((b) => b.time > ping + PING_WHOLE_SECONDS && !covered(b.time) && b.peak >= QUIET_PEAK);
+      const loudestStray = Math.max(0, ...heard.bins.filter((b) => b.time > ping + PING_WHOLE_SECONDS && !covered(b.time)).map((b) => b.peak));
+      console.log(`nearest wall ${where}: ${windows.length} frames with new echoes from ${ms(first.due)} to ${ms(windows.at(-1).due)}; ` +
+                  `the weakest heard at ${weakest.toExponential(2)} RMS (the bar ${HEARD_RMS}); the first frame's ` +
+                  `leaning ${nearLean.toFixed(2)} (left 1, right -1); ` +
+                  `elsewhere the loudest peak ${loudestStray.toExponential(2)} (the bar ${QUIET_PEAK})`);
+      assert.deepEqual(unheard, [], `frames whose new echoes are not heard where due (of ${windows.length}): ${heard.asked}`);
+      // Half of the leaning of a voice wholly on one side.
+      assert.ok((firstSide === 'left' ? nearLean : -nearLean) > 0.5,
+        `the first echoes, at radius ${first.radius} (${first.echoes.length} echoes, due at ${ms(first.due)}), are heard on the ` +
+        `${firstSide}: leaning ${nearLean} (left 1, right -1), energy left ${near.left}, right ${near.right}, apart ${near.apart}; ${heard.asked}`);
+      assert.deepEqual(stray.map((b) => `${ms(b.time)}: peak ${b.peak.toExponential(1)}`), [],
+        `heard where no frame's new echoes are due (they are due from ${ms(first.start)} to ${ms(windows.at(-1).end)}); ${heard.asked}`);
     }]),
 
   ['walls above sound higher than walls below, by about an octave', async (page) => {
