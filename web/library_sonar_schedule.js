@@ -5,14 +5,15 @@
 // game records echoes in every frame it draws, so that would change the game.
 // Here a turn is as freeglut's: a pending redisplay, one idle call, and the
 // redisplay that call asked for. Requests between turns merge into one
-// frame, and a request drawn once is never drawn again. The canvas is
+// frame, and a request drawn once is never drawn again. A key's frame is
+// drawn at once (library_sonar_window.js), any other at the next turn, as
+// on the desktop, not at the display's next refresh. The canvas is
 // single-buffered, so the page shows whatever the last frame drew.
 
 var LibrarySonarSchedule = {
   $SonarSchedule__deps: ['$GLUT', '$SonarState'],
   $SonarSchedule: {
     redisplayPending: false,
-    frameRequested: false, // an animation frame will draw what is pending
     turnQueued: false,
     channel: null,
 
@@ -29,8 +30,8 @@ var LibrarySonarSchedule = {
 
     turn: function() {
       SonarSchedule.turnQueued = false;
-      if (!GLUT.idleFunc) return;
       SonarSchedule.drawPending();
+      if (!GLUT.idleFunc) return;
       SonarSchedule.idle();
       SonarSchedule.drawPending();
       SonarSchedule.queueTurn();
@@ -40,7 +41,7 @@ var LibrarySonarSchedule = {
     // least 4 ms each, which made a ping three times slower than the desktop's.
     // Input and the display still get their turns between two messages.
     queueTurn: function() {
-      if (!GLUT.idleFunc || SonarSchedule.turnQueued) return;
+      if (SonarSchedule.turnQueued) return;
       if (!SonarSchedule.channel) {
         SonarSchedule.channel = new MessageChannel();
         SonarSchedule.channel.port1.onmessage = function() { SonarSchedule.turn(); };
@@ -59,16 +60,11 @@ var LibrarySonarSchedule = {
     SonarSchedule.queueTurn();
   },
 
-  // Drawn by the next turn or the next animation frame, whichever comes first.
+  // Drawn by the next turn.
   glutPostRedisplay__deps: ['$SonarSchedule'],
   glutPostRedisplay: function() {
     SonarSchedule.redisplayPending = true;
-    if (SonarSchedule.frameRequested) return;
-    SonarSchedule.frameRequested = true;
-    requestAnimationFrame(function() {
-      SonarSchedule.frameRequested = false;
-      SonarSchedule.drawPending();
-    });
+    SonarSchedule.queueTurn();
   },
 };
 

@@ -4,7 +4,7 @@
 var LibrarySonarWindow = {
   // Where the browser has no WebGL, or has it turned off, the page says so
   // in place of the canvas and the game stops there, throwing nothing.
-  $SonarWindow__deps: ['$GLUT', '$Browser', '$SonarState'],
+  $SonarWindow__deps: ['$GLUT', '$Browser', '$SonarState', '$SonarSchedule'],
   $SonarWindow: {
     NO_WEBGL: 'Sonar Maze needs WebGL, which this browser does not have or has turned off. ' +
               'Turn WebGL (hardware acceleration) on, or try another browser.',
@@ -41,6 +41,9 @@ var LibrarySonarWindow = {
     // Every key the game is typed, from the keyboard, a button or a pad,
     // comes through here. A move key that leaves the player where it was
     // was refused by a wall: the game's own answer, read, never guessed.
+    // Its frame is drawn at once, as the desktop draws after its events: a
+    // browser may hold a message posted in a key's handler until its next
+    // display (60 ms, seen in Chromium), and the key's sound starts there.
     typeToGame: function(code) {
       if (!GLUT.keyboardFunc) return;
       var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY']();
@@ -48,6 +51,7 @@ var LibrarySonarWindow = {
       {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, Browser.mouseX, Browser.mouseY);
       var move = SonarWindow.MOVE_KEYS.indexOf(String.fromCharCode(code)) >= 0;
       if (move && x === Module['_gamePlayerX']() && y === Module['_gamePlayerY']()) SonarState.refusedMove(code);
+      SonarSchedule.drawPending();
     },
 
     // The game's responder, last in the keys' order: a key it takes reaches

@@ -40,6 +40,7 @@ var LibrarySonarTest = {
       SonarSchedule.turn = function() {
         if (GLUT.idleFunc && SonarTest.held()) {
           SonarSchedule.turnQueued = false; // release() queues the next turn
+          SonarSchedule.drawPending();      // a key's frame, drawn while the ping is held
           return;
         }
         turn();
