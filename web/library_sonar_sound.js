@@ -39,8 +39,7 @@ var LibrarySonarSound = {
     last: {x: 0, y: 0, win: 0},
     voice: {count: 0, left: 0, right: 0, frequency: 0},
     group: {open: false, time: 0, sides: []}, // echoes gathering into a voice for each side
-    seenClock: {time: -1, at: 0}, // currentTime when it last moved, and the page's time then
-    CLOCK_STALL_MAX: 0.5,         // the longest stall of currentTime that is read as one
+    seenClock: {time: -1, at: 0, lead: 0}, // SonarSoundDesign.clockAt's
     // Sounds start this far ahead of the clock, never in the past, where an
     // engine that has rendered beyond currentTime would start them part-way
     // through their envelopes (a click) and late: SonarSoundDesign.scheduleLead.
@@ -101,7 +100,7 @@ var LibrarySonarSound = {
       var samples = noise.getChannelData(0);
       for (var i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
       SonarSound.context = context;
-      SonarSound.lead = SonarSoundDesign.LEAD_MIN;
+      SonarSound.lead = SonarSound.seenClock.lead = SonarSoundDesign.LEAD_MIN;
       SonarSound.readyWaves(context);
       SonarSound.output = output;
       SonarSound.noise = noise;
@@ -136,26 +135,10 @@ var LibrarySonarSound = {
       else if (SonarSound.on) context.resume();
     },
 
-    // The audio clock now. Some engines move currentTime in steps, and a
-    // busy machine can stall it for a fifth of a second (WebKitGTK's, seen
-    // here); between two moves it runs on with the page's clock, so that a
-    // sound meant to follow another by so much does, in what is heard.
     clock: function() {
-      var context = SonarSound.context, time = context.currentTime, at = performance.now(), seen = SonarSound.seenClock;
-      var waited = Math.max(0, (at - seen.at) / 1000);
-      if (time !== seen.time) {
-        if (seen.time >= 0) SonarSound.followJumps(time - seen.time, waited);
-        seen.time = time;
-        seen.at = at;
-        waited = 0;
-      }
-      return time + Math.min(SonarSound.CLOCK_STALL_MAX, waited);
-    },
-
-    // The clock moved on by `moved` in the `waited` seconds since it last did.
-    followJumps: function(moved, waited) {
-      var expected = Math.min(SonarSound.CLOCK_STALL_MAX, waited);
-      SonarSound.lead = SonarSoundDesign.scheduleLead(SonarSound.lead, moved - expected, waited);
+      var seen = SonarSound.seenClock, now = SonarSoundDesign.clockAt(seen, SonarSound.context.currentTime, performance.now());
+      SonarSound.lead = seen.lead;
+      return now;
     },
 
     // A context still starting plays what is scheduled once it runs; a

@@ -25,11 +25,14 @@ var LibrarySonarSoundDesign = {
     // ones smoothly towards LIMIT_PEAK, so that no sum of voices clips.
     LIMIT_KNEE: 0.6,
     LIMIT_PEAK: 0.95,
-    // Sounds start at least LEAD_MIN ahead of the clock, and more where the
-    // clock jumps: see scheduleLead.
-    LEAD_MIN: 0.03,
+    // Sounds start at least LEAD_MIN ahead of the clock (two buffers of a
+    // device), and LEAD_PAST_JUMP beyond where the clock jumps: see
+    // scheduleLead. The longest stall of currentTime read as one: see clockAt.
+    LEAD_MIN: 0.02,
+    LEAD_PAST_JUMP: 0.01,
     LEAD_MAX: 0.15,
     LEAD_FALL_PER_SECOND: 0.05,
+    CLOCK_STALL_MAX: 0.5,
 
     // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
     // energy, height}: it is placed by equal-power panning of its horizontal
@@ -108,16 +111,35 @@ var LibrarySonarSoundDesign = {
       return Math.max(pingStart + delay, now, lastVoice + SonarSoundDesign.MIN_VOICE_GAP);
     },
 
+    // The audio clock at the page's time `at` (ms), from its currentTime
+    // `time`; `seen` {time, at, lead} keeps the clock when it last moved, the
+    // page's time then, and how far ahead of the clock sounds start. Some
+    // engines move currentTime in steps, and a busy machine can stall it for a
+    // fifth of a second (WebKitGTK's, seen here); between two moves it runs on
+    // with the page's clock, so that a sound meant to follow another by so
+    // much does, in what is heard.
+    clockAt: function(seen, time, at) {
+      var D = SonarSoundDesign, waited = Math.max(0, (at - seen.at) / 1000);
+      if (time !== seen.time) {
+        if (seen.time >= 0) seen.lead = D.scheduleLead(seen.lead, time - seen.time, waited);
+        seen.time = time;
+        seen.at = at;
+        waited = 0;
+      }
+      return time + Math.min(D.CLOCK_STALL_MAX, waited);
+    },
+
     // How far ahead of the clock a sound starts, once the clock has moved on
-    // by `jump` more than the time `waited` since it last moved. An engine
-    // that renders in bursts moves its clock a burst at a time (WebKitGTK on a
-    // busy machine: 90 ms at once), and a sound asked for less than a burst
-    // ahead starts in what is rendered already: late, and its envelope cut.
-    // So the lead covers the largest jump seen lately, up to LEAD_MAX, and
-    // falls back slowly once the jumps stop.
-    scheduleLead: function(lead, jump, waited) {
+    // by `moved` in the `waited` seconds since it last moved. An engine that
+    // renders in bursts can move its clock further than the time waited
+    // (WebKitGTK on a busy machine: 90 ms at once), and a sound asked for less
+    // than that ahead starts in what is rendered already: late, and its
+    // envelope cut. So the lead goes past the largest such jump seen lately,
+    // up to LEAD_MAX, and falls back slowly once the jumps stop. A clock read
+    // after a long quiet has moved on as far as the time waited: no jump.
+    scheduleLead: function(lead, moved, waited) {
       var D = SonarSoundDesign, fallen = Math.max(D.LEAD_MIN, lead - D.LEAD_FALL_PER_SECOND * waited);
-      return Math.min(D.LEAD_MAX, Math.max(fallen, D.LEAD_MIN + jump));
+      return Math.min(D.LEAD_MAX, Math.max(fallen, D.LEAD_PAST_JUMP + moved - waited));
     },
 
     // Whether the voice gathering since `groupTime` is played now: at a frame

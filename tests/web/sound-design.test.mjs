@@ -182,18 +182,60 @@ describe('when the voice gathering is played', () => {
 });
 
 describe('how far ahead of the clock sounds start', () => {
-  const { LEAD_MIN: MIN, LEAD_MAX: MAX, LEAD_FALL_PER_SECOND: FALL } = design;
+  const { LEAD_MIN: MIN, LEAD_MAX: MAX, LEAD_FALL_PER_SECOND: FALL, LEAD_PAST_JUMP: PAST } = design;
   const CASES = [
-    // [what, lead, jump (the clock's move beyond the time waited), waited, lead after]
-    ['a clock that moves with the page\'s keeps the least lead', MIN, 0, 0.01, MIN],
-    ['a clock slower than the page\'s (a stall) keeps it too', MIN, -0.2, 0.3, MIN],
-    ['a jump of 90 ms puts the lead beyond it', MIN, 0.09, 0.005, MIN + 0.09],
-    ['a smaller jump leaves a larger lead as it falls', 0.1, 0.01, 0.2, 0.1 - 0.2 * FALL],
-    ['the lead falls back to the least once the jumps stop', 0.1, 0, 10, MIN],
-    ['however far the clock jumps, the lead stays bounded', MIN, 2, 0.005, MAX],
+    // [what, lead, moved (the clock, since it last moved), waited (the page's time meanwhile), lead after]
+    ['a clock that moves with the page\'s keeps the least lead', MIN, 0.01, 0.01, MIN],
+    ['a clock slower than the page\'s (a stall) keeps it too', MIN, 0.1, 0.3, MIN],
+    ['a clock read after a long quiet has moved on as far as the time waited: no jump', MIN, 5, 5.001, MIN],
+    ['a jump of 90 ms puts the lead beyond it', MIN, 0.095, 0.005, PAST + 0.09],
+    ['a smaller jump leaves a larger lead as it falls', 0.1, 0.21, 0.2, 0.1 - 0.2 * FALL],
+    ['the lead falls back to the least once the jumps stop', 0.1, 10, 10, MIN],
+    ['however far the clock jumps, the lead stays bounded', MIN, 2.005, 0.005, MAX],
   ];
-  for (const [what, lead, jump, waited, after] of CASES)
-    test(what, () => near(design.scheduleLead(lead, jump, waited), after, what));
+  for (const [what, lead, moved, waited, after] of CASES)
+    test(what, () => near(design.scheduleLead(lead, moved, waited), after, what));
+});
+
+// An engine's clock as the page reads it: currentTime moves in whole steps of
+// a device's buffer. The page reads it at each key's frame, a millisecond
+// after the key, and every 4 ms while a ping plays (a ping every fourth key).
+// Returns, for every key, the page's share of its delay, from the key to its
+// sound's start, in the time the clock stands for; and how far that start
+// lies beyond what the engine has rendered by then, with the render quantum
+// in progress.
+const QUANTUM = 128 / 44100;
+function playedKeys({ step, pauses }) {
+  const seen = { time: -1, at: 0, lead: design.LEAD_MIN };
+  const clockAt = (t) => Math.floor(t / step) * step;
+  const read = (t) => design.clockAt(seen, clockAt(t), 1000 * t);
+  const keys = [];
+  let t = 1;
+  pauses.forEach((pause, i) => {
+    t += pause;
+    const frame = t + 0.001, start = read(frame) + seen.lead;
+    keys.push({ share: start - t, beyondRendered: start - (clockAt(frame) + QUANTUM) });
+    if (i % 4 === 3) for (let k = 1; k < 300; k++) read(t + 0.004 * k);
+  });
+  return keys;
+}
+// A player's pauses between keys, the same every run: from a fast walk to a long think.
+const pauses = (n) => Array.from({ length: n }, (_, i) => [0.12, 0.25, 0.4, 0.9, 3, 7.5][i % 6] + (i * 0.0377) % 0.05);
+
+describe('a key\'s sound starts at once after it, and never in what is rendered already', () => {
+  const CASES = [
+    // [what, the device's buffer, in seconds]
+    ['a device of 128-frame buffers', 128 / 44100],
+    ['a device of 512-frame buffers (headless Chromium\'s)', 512 / 44100],
+    ['a device of 1024-frame buffers', 1024 / 48000],
+  ];
+  for (const [what, step] of CASES)
+    test(what, () => {
+      const keys = playedKeys({ step, pauses: pauses(60) });
+      const latest = Math.max(...keys.map((k) => k.share)), least = Math.min(...keys.map((k) => k.beyondRendered));
+      assert.ok(latest <= 0.04, `a key's sound starts up to ${(1000 * latest).toFixed(1)} ms after it, over 40 ms`);
+      assert.ok(least > 0, `a key's sound starts ${(-1000 * least).toFixed(1)} ms inside what is rendered already`);
+    });
 });
 
 describe('the limiter', () => {
