@@ -85,7 +85,7 @@ lint: deps-lint ## the layout, ESLint, clang-tidy and cppcheck
 
 # The instruction count of a ping is taken twice: for the release build, and
 # for the game the .deb ships, which Debian builds with its own flags.
-bench: deps-test ## instruction counts, frame timings, the browser's pace and Lighthouse
+bench: deps-test ## instruction counts, frame timings, the browser's pace, key to sound per engine, and Lighthouse
 	cmake --preset bench
 	cmake --build --preset bench --parallel
 	./build/bench/bench/frame_bench
@@ -94,6 +94,7 @@ bench: deps-test ## instruction counts, frame timings, the browser's pace and Li
 	cmake --build --preset web-bench --parallel
 	node bench/web_bench.mjs build/bench/bench/gl_bench build/bench/worst_frame.calls build/web-bench/bench-site \
 	  build/bench/sonar-maze-stepped build/web-bench/site
+	node bench/sound-delay.mjs build/web-bench/site
 	cd bench/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 	CHROME_PATH=/usr/bin/chromium node bench/web/lighthouse.mjs build/web-bench/site
 	cmake --preset release
