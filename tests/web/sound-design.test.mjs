@@ -168,6 +168,21 @@ describe('when a voice is heard', () => {
     test(what, () => near(design.voiceTime(start, delay, now, last), expected, 'time'));
 });
 
+describe('when a wall\'s first echoes are heard', () => {
+  // The outer ring, twice the ping's radius, reaches a wall d px away at
+  // radius d / 2: on the ping's clock, 2 ms for every pixel. The page asks for
+  // it when the frame whose ring reaches the wall is drawn, `now`.
+  const CASES = [
+    // [what, the wall's distance, the ping's start, now, heard at]
+    ['beside the player, while the ping still sounds', 10, 5, 5.001, 5.02],
+    ['90 px away, its frame drawn ahead of the clock', 90, 5, 5.05, 5.18],
+    ['as far as a ping reaches, at its very end', 600, 5, 5.9, 6.2],
+    ['90 px away, its frame drawn late by a loaded machine: at once, and never earlier than the clock says', 90, 5, 5.25, 5.25],
+  ];
+  for (const [what, distance, start, now, expected] of CASES)
+    test(what, () => near(design.voiceTime(start, design.echoDelay(distance / 2), now, -Infinity), expected, 'time'));
+});
+
 describe('when the voice gathering is played', () => {
   const G = design.GROUP_SECONDS;
   const CASES = [
