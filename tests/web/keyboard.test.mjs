@@ -387,18 +387,22 @@ const CASES = [
     assert.equal((await typed(page)).slice(-1), 'G', 'G reached the game too, as a key that only redraws');
   }],
 
-  ['M says "Sound on" and "Sound off"; M on a focused control says and switches nothing', async (page) => {
-    await openGame(page, TEST_PAGE());
-    await listen(page);
-    await typeToGame(page, 'm');
-    await typeToGame(page, 'M');
-    assert.deepEqual(await heard(page), ['Sound on', 'Sound off']);
-    await page.press('Tab');
-    assert.equal(await focused(page), 'Sound');
-    await page.press('m');
-    assert.deepEqual(await heard(page), ['Sound on', 'Sound off'], 'no line for M on the Sound button');
-    assert.equal(await page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed')), 'false');
-  }],
+  // M is the page's own key only where the canvas has the keys.
+  ...[['on a focused control', (page) => page.press('Tab'), 'Sound'],
+      ['in the open game menu', (page) => openByKey(page, 'Shift+F10'), 'Map (resets if current map is selected)']]
+    .map(([where, moveFocus, name]) => [`M says "Sound on" and "Sound off"; M ${where} says and switches nothing`, async (page) => {
+      await openGame(page, TEST_PAGE());
+      await listen(page);
+      await typeToGame(page, 'm');
+      await typeToGame(page, 'M');
+      assert.deepEqual(await heard(page), ['Sound on', 'Sound off']);
+      await moveFocus(page);
+      assert.equal(await focused(page), name);
+      await page.press('m');
+      assert.deepEqual(await heard(page), ['Sound on', 'Sound off'], `no line for M ${where} (${name})`);
+      assert.equal(await page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed')), 'false',
+                   `M ${where} (${name}) switched sound on`);
+    }]),
 
   ['the focus taken off the canvas with no Tab and no press, as a screen reader\'s browse mode does, says once how to pass keys', async (page) => {
     await openGame(page, TEST_PAGE());
