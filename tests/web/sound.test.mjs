@@ -38,8 +38,9 @@ async function clickSound(page) {
 // Turns sound on with the button, and waits until the output is being recorded.
 async function soundOn(page) {
   await clickSound(page);
+  // Recorded at all: in its first 0.2 s the clock is within 0.2 s of no output yet.
   await waitUntil(page, () => sonarAudio.contexts.length === 1 && sonarAudio.contexts[0].state === 'running' &&
-                              sonarAudio.end() > sonarAudio.now() - 0.2, null, 'the audio running and its output recorded');
+                              sonarAudio.end() > 0 && sonarAudio.end() > sonarAudio.now() - 0.2, null, 'the audio running and its output recorded');
 }
 
 // Presses the key, then returns what the speakers got for `seconds` from just
@@ -155,6 +156,8 @@ const QUIET_PEAK = 1e-3; // and below this nothing is heard
 const SECONDS_PER_RADIUS = 2 * MS_PER_PIXEL / 1000;
 const GROUP_SECONDS = 0.008; // the echoes of frames due this close together are one voice, at the first one's time
 const VOICE_SECONDS = 0.03; // an echo's voice and its release
+const FADE_SECONDS = 0.01; // switched off, the output falls silent this fast
+const FADE_MARGIN_SECONDS = 0.03; // and past it, nothing is left to hear: e^-12 of a sound, with the engine's quantum
 
 // When each frame's new echoes may be heard, on the ping's clock from where
 // the page started the ping: from a group's length before its radius's time (a voice
@@ -312,6 +315,23 @@ const CASES = [
     assert.ok(after > 10 * during, `the ping follows the bump: its tone's power ${during} during the bump, ${after} after; ${bump.asked}`);
   }],
 
+  ['every step taken is heard, whichever way: up, down, left and right', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    // From the start each way is free: up and back down, left and back right.
+    const unheard = [];
+    for (const [key, dx, dy] of [['w', 0, -20], ['s', 0, 20], ['a', -20, 0], ['d', 20, 0]]) {
+      const before = await page.evaluate(() => [SonarState.frame.playerX, SonarState.frame.playerY]);
+      const step = await listen(page, key, 0.3);
+      const after = await page.evaluate(() => [SonarState.frame.playerX, SonarState.frame.playerY]);
+      assert.deepEqual(after, [before[0] + dx, before[1] + dy], `"${key}" from (${before}) is a step of the game`);
+      const e = energies(step.bins, 0, 0.3);
+      console.log(`the step "${key}" peaks at ${e.peak.toFixed(3)} (the bar 0.01)`);
+      if (!(e.peak > 0.01)) unheard.push(`"${key}" from (${before}) to (${after}): peak ${e.peak}; ${step.asked}`);
+    }
+    assert.deepEqual(unheard, [], 'steps taken but not heard');
+  }],
+
   ['choosing a maze is a short falling tone; reaching the goal, a rising chime as the outline appears', async (page) => {
     await openPage(page);
     await soundOn(page);
@@ -334,6 +354,33 @@ const CASES = [
     assert.ok(goalAt !== null, `the last step into the goal is heard; ${goal.asked}`);
     const top = await pitch(page, goal, goalAt + 0.17, goalAt + 0.3, 900, 2000);
     assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
+  }],
+
+  ['the goal\'s chime rings once: the frames after it, a step and a ping in the goal, bring it no more', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    const keys = route();
+    await press(page, keys.slice(0, -1));
+    await settled(page);
+    const goal = await listen(page, keys.at(-1), 0.9);
+    const chimeAt = soundOnset(goal.bins, 0.005);
+    assert.ok(chimeAt !== null, `the goal is heard; ${goal.asked}`);
+    // The chime's last note, 1568 Hz, which no other sound has: its strongest power in any 0.2 s.
+    const strongest = (heard, from, to) => page.evaluate(([a, b]) => {
+      let most = 0;
+      for (let t = a; t + 0.2 <= b + 1e-9; t += 0.05) most = Math.max(most, sonarAudio.power(t, t + 0.2, 1568));
+      return most;
+    }, [heard.from + from, heard.from + to]);
+    const chime = await strongest(goal, chimeAt + 0.15, chimeAt + 0.6);
+    for (const [what, key, seconds] of [['a step', 's', 0.6], ['a ping', ' ', 1.4]]) {
+      const after = await listen(page, key, seconds);
+      assert.equal(await page.evaluate(() => SonarState.frame.win), 1, `after ${what} the player is still in the goal`);
+      const again = await strongest(after, 0, seconds);
+      console.log(`the chime's last note: power ${chime.toExponential(2)}; after ${what} in the goal ${again.toExponential(2)}, ` +
+                  `a share of ${(again / chime).toExponential(1)} (the bar 1e-2)`);
+      assert.ok(again < chime / 100, `${what} in the goal, reached already, brings the chime again: the power of its last note ` +
+                                     `${again}, the chime's own ${chime}; ${after.asked}`);
+    }
   }],
 
   ['G plays a beacon from the goal in sight, placed and pitched as an echo from its centre, in a timbre no echo has; ' +
@@ -396,6 +443,65 @@ const CASES = [
     const late = types.filter((t) => !ready.includes(t));
     assert.deepEqual(late, [], `every wave played (${types.join(', ')}) is made as sound is turned on; made only when played: ${late.join(', ')}`);
   }],
+
+  // What was already asked for when sound is switched off is silenced too,
+  // within the fade: the rest of a ping's echoes, asked for up to a whole
+  // ping ahead, and a chime's notes. The page itself switches, by M as the
+  // key router gets it or by the Sound button, once the clock passes a time
+  // set by what it is told after every frame, however late a loaded machine
+  // draws.
+  ...[['a ping\'s echoes', 'M', 'echoes'], ['a ping\'s echoes', 'the Sound button', 'echoes'],
+      ['the goal\'s chime', 'M', 'goal']].map(([what, how, cut]) => [`switched off by ${how}, ${what} already asked for go silent within the fade`,
+    async (page) => {
+      await openPage(page);
+      await soundOn(page);
+      await recordPing(page);
+      await page.evaluate(([by, when, rate]) => {
+        window.switchedAt = null;
+        window.wonAt = null;
+        SonarState.listen((f) => { if (f.win && window.wonAt === null) window.wonAt = sonarAudio.now(); });
+        // Echoes: 50 ms into the first frame's new echoes, due on the ping's clock or, where the game draws slower
+        // than that clock (WebKit), as the frame telling them is heard; the goal: 100 ms into its chime.
+        const due = when === 'echoes' ? () => {
+          const frames = window.pingFrames, first = frames?.find((f) => f.echoes.length);
+          return first ? Math.max(frames[0].clock + frames[0].lead + rate * first.radius, first.clock + first.lead) + 0.05 : null;
+        } : () => (window.wonAt === null ? null : window.wonAt + 0.1);
+        // Looked at after every frame, since a running ping's frames leave timers waiting, and by a timer between frames.
+        const switchOff = () => {
+          const at = due();
+          if (window.switchedAt !== null || at === null || sonarAudio.now() < at) return;
+          clearInterval(timer);
+          window.switchedAt = sonarAudio.now();
+          if (by === 'M') canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'm', code: 'KeyM', keyCode: 77, bubbles: true }));
+          else document.getElementById('sound').click();
+        };
+        const timer = setInterval(switchOff, 1);
+        SonarState.listen(switchOff);
+      }, [how, cut, SECONDS_PER_RADIUS]);
+      if (cut === 'echoes') {
+        await press(page, places.left.keys);
+        await settled(page);
+        await page.press(' ');
+      } else await press(page, route());
+      await waitUntil(page, () => window.switchedAt !== null, null, `the page switching sound off by ${how}`, 30_000);
+      const at = await page.evaluate(() => window.switchedAt);
+      assert.equal(await soundPressed(page), 'false', `${how} switched sound off`);
+      await waitUntil(page, (t) => sonarAudio.end() >= t, at + 1.3, 'the output past the switch', 30_000);
+      const [bins, later, last] = await page.evaluate(([a, w]) => [sonarAudio.bins(a - 0.1, a + 1.3, w),
+        sonarAudio.starts.filter((s) => s.when > a).map((s) => `${s.what} at ${(1000 * (s.when - a)).toFixed(0)} ms`),
+        sonarAudio.starts.at(-1).when - a], [at, BIN_SECONDS]);
+      const toSwitch = energies(bins.map((b) => ({ ...b, time: b.time - at + 0.1 })), 0, 0.1);
+      const past = bins.map((b) => ({ ...b, time: b.time - at })).filter((b) => b.time >= FADE_SECONDS + FADE_MARGIN_SECONDS);
+      const loudest = past.reduce((a, b) => (b.peak > a.peak ? b : a));
+      console.log(`${what} switched off by ${how}: peak ${toSwitch.peak.toFixed(3)} in the 0.1 s before; after the fade the loudest ` +
+                  `${loudest.peak.toExponential(2)} at ${(1000 * loudest.time).toFixed(0)} ms (the bar ${QUIET_PEAK}); ${later.length} sounds asked for ` +
+                  `past the switch, the last ${(1000 * last).toFixed(0)} ms past it`);
+      assert.ok(toSwitch.peak > 0.01, `heard until the switch, ${what}: peak ${toSwitch.peak}`);
+      if (cut === 'echoes') assert.ok(later.length > 0, `echoes were asked for beyond the switch: the last sound ` +
+                                                        `asked for starts ${(1000 * last).toFixed(0)} ms from the switch`);
+      assert.ok(loudest.peak < QUIET_PEAK, `heard past the switch by ${how} and its fade, ${what}: peak ${loudest.peak} at ` +
+                                            `${(1000 * loudest.time).toFixed(0)} ms after it; asked for later: ${later.slice(0, 8).join(', ')}`);
+    }]),
 
   ['switched off, a ping is silent, at once', async (page) => {
     await openPage(page);
