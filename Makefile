@@ -52,9 +52,11 @@ soak: deps-check ## the random-event test at ten million events (SONAR_SEED=... 
 	SONAR_EVENTS=10000000 SONAR_SEED=$${SONAR_SEED:-$$(date +%s)} ./build/check/tests/unit_tests --gtest_filter='RandomEvents.*'
 
 # The browser cases RUNS times in a row, each beside the end-to-end tests as
-# load; prints every run's failures and retries.
+# load; prints every run's failures and retries. SOAK_TESTS=REGEX picks the
+# cases by ctest name, SOAK_BUSY_CORES=1 adds a busy loop on every core,
+# SOAK_PARALLEL=N runs N suites at a time (scripts/browser-soak).
 RUNS ?= 10
-browser-soak: deps-test ## the browser cases RUNS=... times in a row beside the end-to-end tests
+browser-soak: deps-test ## the browser cases RUNS=... times beside the end-to-end tests (SOAK_TESTS=regex, SOAK_BUSY_CORES=1)
 	cmake --preset test
 	cmake --build --preset test --parallel
 	scripts/browser-soak $(RUNS)
