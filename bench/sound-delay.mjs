@@ -64,10 +64,14 @@ async function delays(page) {
   return found;
 }
 
+// Ended with the run, however it ends: a loop left behind loads the machine for good.
 function loadEveryCore() {
   const loops = Array.from({ length: availableParallelism() }, () =>
     spawn(process.execPath, ['-e', 'for (;;) {}'], { stdio: 'ignore' }));
-  return () => loops.forEach((loop) => loop.kill());
+  const stop = () => loops.forEach((loop) => loop.kill());
+  process.once('exit', stop);
+  for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.once(signal, () => process.exit(1));
+  return stop;
 }
 
 async function measure(engineName, url) {

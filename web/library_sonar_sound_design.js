@@ -31,7 +31,7 @@ var LibrarySonarSoundDesign = {
     LEAD_MIN: 0.02,
     LEAD_PAST_JUMP: 0.01,
     LEAD_MAX: 0.15,
-    LEAD_FALL_PER_SECOND: 0.05,
+    LEAD_FALL_PER_SECOND: 0.65, // from LEAD_MAX to LEAD_MIN in a fifth of a second
     CLOCK_STALL_MAX: 0.5,
 
     // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
@@ -135,7 +135,8 @@ var LibrarySonarSoundDesign = {
     // (WebKitGTK on a busy machine: 90 ms at once), and a sound asked for less
     // than that ahead starts in what is rendered already: late, and its
     // envelope cut. So the lead goes past the largest such jump seen lately,
-    // up to LEAD_MAX, and falls back slowly once the jumps stop. A clock read
+    // up to LEAD_MAX, and falls back within a fifth of a second once the
+    // jumps stop, so a player's next key comes at once again. A clock read
     // after a long quiet has moved on as far as the time waited: no jump.
     scheduleLead: function(lead, moved, waited) {
       var D = SonarSoundDesign, fallen = Math.max(D.LEAD_MIN, lead - D.LEAD_FALL_PER_SECOND * waited);
