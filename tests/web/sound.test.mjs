@@ -59,12 +59,13 @@ async function listen(page, key, seconds = 1.4, heardBy = null) {
   await waitUntil(page, (m) => sonarAudio.contexts.length === 0 || sonarAudio.quietPast(m, 0.3), mark,
                   'the output quiet before a press');
   await page.evaluate(() => {
-    window.keyAnswer = { pressed: false, frame: null, starts: sonarAudio.starts.length };
-    addEventListener('keydown', () => { window.keyAnswer.pressed = true; }, { capture: true, once: true });
-    // After the page's own listeners, so that the sounds of the frame are started by then.
-    if (!window.answerWatched) SonarState.listen(() => {
+    window.keyAnswer = { frame: null, starts: sonarAudio.starts.length };
+    // After the page's own listeners, so that the sounds of the frame are
+    // started by then. The key's frame is the first that brings a key or a
+    // menu's choice: the page may draw it inside the key's own handler.
+    if (!window.answerWatched) SonarState.listen((f) => {
       const answer = window.keyAnswer;
-      if (answer.pressed && answer.frame === null) answer.frame = sonarAudio.now();
+      if (answer.frame === null && (f.keys || f.chosen.length)) answer.frame = sonarAudio.now();
     });
     window.answerWatched = true;
   });
