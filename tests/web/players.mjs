@@ -1,0 +1,172 @@
+// What every player of the long runs shares, whatever its senses: one
+// browser for all its mazes, the maze chosen by the keyboard menu, hands that
+// press a key and wait for the frame that takes it, a map of its own in cells
+// of one move from the start, and one planner over that map. The planner
+// heads for the goal once the player has placed it, through what may be open;
+// until then it goes to the nearest known cell with a side it knows nothing
+// of. There a player that can sense from afar looks (or listens) once; a
+// step into the unknown is felt.
+import assert from 'node:assert/strict';
+import { after } from 'node:test';
+import { chromium } from './node_modules/playwright/index.mjs';
+import { chromiumLaunchOptions } from './engines/chromium.mjs';
+import { waitForGame } from './game-page.mjs';
+import { serveSite } from './serve-site.mjs';
+import { waitUntil } from './waits.mjs';
+
+export const STEPS = { w: [0, -1], s: [0, 1], a: [-1, 0], d: [1, 0] };
+export const MOVE = 20; // one step of the game, in pixels
+
+export const MAZES = [
+  { name: 'maze 1', downs: 0, start: [150, 150] },
+  { name: 'maze 2', downs: 1, start: [300, 900] },
+];
+
+export const cell = ([x, y]) => `${x},${y}`;
+export const edge = (at, key) => `${cell(at)}${key}`;
+export const next = ([x, y], key) => [x + STEPS[key][0], y + STEPS[key][1]];
+export const inside = ([x, y], b) => x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3];
+
+// One browser and one site for every maze of a test file, started with the first.
+let started;
+export const startBrowser = () => (started ??= Promise.all([serveSite(), chromium.launch(chromiumLaunchOptions)]));
+after(async () => {
+  if (!started) return;
+  const [site, browser] = await started;
+  await browser.close();
+  await site.close();
+});
+
+// A new test page with the maze chosen from the keyboard menu: the menu at
+// the player, its entry's sub-menu, the maze's entry. `ready(page)` runs on
+// the page first, before any key (a player's own listeners). Resolves once
+// the frame that takes the choice is drawn.
+export async function openMaze(maze, ready = async () => {}) {
+  const [site, browser] = await startBrowser();
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(`${site.url}test/`);
+  await waitForGame(page);
+  await ready(page);
+  await page.evaluate(() => {
+    window.mazeChosen = false;
+    SonarState.listen((frame) => { if (frame.chosen.length) window.mazeChosen = true; });
+  });
+  await page.keyboard.press('Shift+F10');
+  await page.keyboard.press('ArrowRight');
+  for (let i = 0; i < maze.downs; i++) await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await waitUntil(page, () => window.mazeChosen, null, 'the maze chosen');
+  return { page, close: () => context.close() };
+}
+
+// What the game itself says once a player is done, and its checks: the maze
+// played, the goal reached, and the player standing where its own map says.
+export async function checkGame(page, maze, at) {
+  const game = await page.evaluate(() => ({ win: Module._gameWin(), map: Module._gameMap(), x: Module._gamePlayerX(), y: Module._gamePlayerY() }));
+  assert.equal(game.map, maze.downs, `${maze.name} was played`);
+  assert.equal(game.win, 1, 'the game says the goal is reached');
+  assert.deepEqual([game.x, game.y], [maze.start[0] + at[0] * MOVE, maze.start[1] + at[1] * MOVE],
+    'the player stands where its own map says: it never took a wall for a step, nor a step for a wall');
+}
+
+// The player's hands: press(key) presses it and waits for the frame that
+// takes it; then `after`, if given, runs on the page and press returns its answer.
+export function hands(page, after = null) {
+  return async (key) => {
+    const before = await page.evaluate(() => sonarTest.typed().length);
+    await page.keyboard.press(key);
+    // The hook only tells when that frame came.
+    await page.evaluate((n) => new Promise((done, fail) => {
+      const until = performance.now() + 10_000;
+      const look = () => {
+        if (sonarTest.typed().length > n) done();
+        else if (performance.now() > until) fail(new Error('no frame took the key within 10 s'));
+        else setTimeout(look, 1);
+      };
+      look();
+    }), before);
+    return after ? page.evaluate(after) : undefined;
+  };
+}
+
+// The player's map, in cells from the start: cells known open, moves known
+// refused (edges), and bounds two cells beyond what it knows, which a way
+// through the unknown stays inside.
+export function newMap() {
+  const map = { free: new Set(['0,0']), walls: new Set(), bounds: [0, 0, 0, 0] };
+  map.grow = ([x, y]) => {
+    const b = map.bounds;
+    b[0] = Math.min(b[0], x - 2); b[1] = Math.min(b[1], y - 2);
+    b[2] = Math.max(b[2], x + 2); b[3] = Math.max(b[3], y + 2);
+  };
+  map.open = (c) => { map.free.add(cell(c)); map.grow(c); };
+  return map;
+}
+
+// The sides of a cell the map knows nothing of: no wall there, and the cell beyond not known open.
+export const unknownSides = (c, { free, walls }) =>
+  [...'wasd'].filter((k) => !walls.has(edge(c, k)) && !free.has(cell(next(c, k))));
+
+// The shortest way through what the player knows, to a cell `wanted` names:
+// known free cells only, or, towards a goal placed, unknown ones too.
+export function way(from, wanted, { free, walls, bounds, throughUnknown }) {
+  const seen = new Map([[cell(from), null]]);
+  const queue = [from];
+  for (let i = 0; i < queue.length; i++) {
+    const at = queue[i];
+    if (wanted(at)) {
+      const keys = [];
+      for (let c = cell(at); seen.get(c); c = seen.get(c).from) keys.unshift(seen.get(c).key);
+      return keys;
+    }
+    for (const key of 'wasd') {
+      const to = next(at, key);
+      if (walls.has(edge(at, key)) || seen.has(cell(to))) continue;
+      if (!free.has(cell(to)) && !(throughUnknown && inside(to, bounds))) continue;
+      seen.set(cell(to), { from: cell(at), key });
+      queue.push(to);
+    }
+  }
+  return null;
+}
+
+// Plays until player.reached. The player gives:
+//   map (newMap), at (its cell, which move keeps), reached, counts.keys;
+//   move(key): presses a move key, and keeps the map and `at`;
+//   wanted(): a test of the cells inside the goal, once placed, else null;
+//   look(): optional, senses from here what the map may learn;
+//   beforePlan(): optional, runs before each plan.
+// `goal()` says where the goal is believed to be, for a failure's message.
+export async function play(player, { mostKeys, goal }) {
+  const { map } = player;
+  const looked = new Set();
+  const lookHere = async () => {
+    if (!player.look || looked.has(cell(player.at))) return false;
+    looked.add(cell(player.at));
+    await player.look();
+    return true;
+  };
+  while (!player.reached) {
+    assert.ok(player.counts.keys < mostKeys, `lost: ${player.counts.keys} moves and the goal not reached (${map.free.size} cells known)`);
+    await player.beforePlan?.();
+    if (player.reached) break;
+    const wanted = player.wanted();
+    const keys = wanted ? way(player.at, wanted, { ...map, throughUnknown: true })
+                        : way(player.at, (c) => unknownSides(c, map).length > 0, map);
+    if (!keys && await lookHere()) continue;
+    assert.ok(keys, wanted ? `no way left to the goal ${goal()}` : `nothing left to explore: ${map.free.size} cells, no goal placed`);
+    // Walk what is known to be open, as long as each move is taken.
+    let i = 0;
+    for (; i < keys.length && map.free.has(cell(next(player.at, keys[i]))); i++) {
+      const from = player.at;
+      await player.move(keys[i]);
+      if (player.reached || cell(player.at) === cell(from)) break;
+    }
+    if (player.reached || i < keys.length && map.free.has(cell(next(player.at, keys[i])))) continue;
+    // The first step into the unknown: sensed from here first, once; then felt.
+    if (await lookHere()) continue;
+    const key = i < keys.length ? keys[i] : unknownSides(player.at, map)[0];
+    if (key) await player.move(key);
+  }
+}
