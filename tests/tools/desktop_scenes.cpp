@@ -9,7 +9,9 @@
 //   store from the ping's start to its end. motion.json lists these scenes
 //   for the browser's tests, which play each the same way.
 // It also writes where the page's sound is judged (sound-places.json), found
-// by the same movement rule.
+// by the same movement rule, and the fewest moves to each maze's goal by that
+// rule (fewest-moves.json), which the players who see or hear are measured
+// against.
 #include "picture_checks.h"
 #include "support/maze_search.h"
 #include "support/maze_tables.h"
@@ -280,6 +282,16 @@ std::string mazesApartJson()
     throw std::runtime_error("every walk ends alike in the two mazes");
 }
 
+// Each maze's fewest key presses from its start to strictly inside its goal.
+std::string fewestMovesJson(const MazeSearch& maze1, const MazeSearch& maze2)
+{
+    std::ostringstream json;
+    json << "{\"maze 1\": {\"moves\": " << maze1.routeToGoal.size() << ", \"route\": \"" << maze1.routeToGoal
+         << "\"},\n \"maze 2\": {\"moves\": " << maze2.routeToGoal.size() << ", \"route\": \"" << maze2.routeToGoal
+         << "\"}}\n";
+    return json.str();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -295,6 +307,7 @@ int main(int argc, char** argv)
     std::ofstream(dir + "/maze1-outline.json") << maze1Json(maze1.routeToGoal);
     std::ofstream(dir + "/sound-places.json") << soundPlacesJson(maze1);
     std::ofstream(dir + "/mazes-apart.json") << mazesApartJson();
+    std::ofstream(dir + "/fewest-moves.json") << fewestMovesJson(maze1, searchMaze(2));
     {
         GameSession game(GameSession::RELEASE);
         game.settled().writePpm(dir + "/maze1-start.ppm");
