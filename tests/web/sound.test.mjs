@@ -164,12 +164,19 @@ const FADE_MARGIN_SECONDS = 0.03; // and past it, nothing is left to hear: e^-12
 // the page started the ping: from a group's length before its radius's time (a voice
 // gathers the echoes due just after its own) to that time or, for a frame
 // drawn later than that, as late as the page started sounds then; a bin's
-// width either way, for the bins' own coarseness.
-const dueWindows = (frames, ping, from) => frames.filter((f) => f.echoes.length).map((f) => {
-  const due = ping + SECONDS_PER_RADIUS * f.radius;
-  return { ...f, due, start: due - GROUP_SECONDS - BIN_SECONDS, end: Math.max(due, f.clock - from + f.lead) + 2 * BIN_SECONDS,
-           lean: leanOf(f.echoes) };
-});
+// width either way, for the bins' own coarseness. A frame may join a voice
+// an earlier one began, with more lead before it fell, and a voice starts
+// no sooner than a step after the one before: a frame's latest is never
+// before its predecessor's and a step.
+const MIN_VOICE_GAP = 0.002;
+function dueWindows(frames, ping, from) {
+  let latest = -Infinity;
+  return frames.filter((f) => f.echoes.length).map((f) => {
+    const due = ping + SECONDS_PER_RADIUS * f.radius;
+    latest = Math.max(due, f.clock - from + f.lead, latest + MIN_VOICE_GAP);
+    return { ...f, due, start: due - GROUP_SECONDS - BIN_SECONDS, end: latest + 2 * BIN_SECONDS, lean: leanOf(f.echoes) };
+  });
+}
 
 const SIDES = [['left', 'left', 'right'], ['right', 'right', 'left']];
 let sitePages;
