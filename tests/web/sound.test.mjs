@@ -158,7 +158,11 @@ const SECONDS_PER_RADIUS = 2 * MS_PER_PIXEL / 1000;
 const GROUP_SECONDS = 0.008; // the echoes of frames due this close together are one voice, at the first one's time
 const VOICE_SECONDS = 0.03; // an echo's voice and its release
 const FADE_SECONDS = 0.01; // switched off, the output falls silent this fast
-const FADE_MARGIN_SECONDS = 0.03; // and past it, nothing is left to hear: e^-12 of a sound, with the engine's quantum
+// And past it, nothing is left to hear: the fade starts at the engine's clock
+// as it takes the switch, which a loaded machine's audio thread does up to
+// 45 ms late (Firefox, seen here); a silence() that does nothing is still
+// heard for the rest of a ping or chime.
+const FADE_MARGIN_SECONDS = 0.1;
 
 // When each frame's new echoes may be heard, on the ping's clock from where
 // the page started the ping: from a group's length before its radius's time (a voice
