@@ -479,9 +479,12 @@ const CASES = [
           return first ? Math.max(frames[0].clock + frames[0].lead + rate * first.radius, first.clock + first.lead) + 0.05 : null;
         } : () => (window.wonAt === null ? null : window.wonAt + 0.1);
         // Looked at after every frame, since a running ping's frames leave timers waiting, and by a timer between frames.
+        // And only while a sound is asked for ahead of the clock: an engine that draws a ping slower than its
+        // clock (WebKit) asks for each voice just ahead of it, and switching between two would judge nothing.
+        const askedAhead = () => sonarAudio.starts.some((s) => s.when > sonarAudio.now() + 0.005);
         const switchOff = () => {
           const at = due();
-          if (window.switchedAt !== null || at === null || sonarAudio.now() < at) return;
+          if (window.switchedAt !== null || at === null || sonarAudio.now() < at || !askedAhead()) return;
           clearInterval(timer);
           window.switchedAt = sonarAudio.now();
           if (by === 'M') canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'm', code: 'KeyM', keyCode: 77, bubbles: true }));
