@@ -8,8 +8,9 @@
 //   bins(from, to, width): [{time, left, right, apart, peak}] RMS per
 //     channel and of their difference (what is not in the middle), and the
 //     peak of both, over bins `width` seconds wide of context time;
-//   power(from, to, frequency): the output's power at that frequency;
-//   pitch(from, to, low, high): the strongest frequency between low and high (Hz);
+//   power(from, to, frequency, ear): the output's power at that frequency,
+//     in both channels' sum or the one `ear` names;
+//   pitch(from, to, low, high, ear): the strongest frequency between low and high (Hz);
 //   quiet(seconds): whether the last `seconds` of the output kept were silent;
 //   starts: [{when, asked, what}] every source the page started: the clock
 //     time it asked for, the clock when it asked, and an oscillator's type
@@ -136,18 +137,19 @@
     return tap.end() >= mark && tap.quiet(seconds);
   };
   // The mean power of both channels' sum at one frequency (a single DFT bin).
-  tap.power = function(from, to, frequency) {
+  // `ear`, if given ('left' or 'right'), takes that channel alone.
+  tap.power = function(from, to, frequency, ear) {
     var re = 0, im = 0, n = 0;
     each(from, to, function(time, l, r) {
-      var phase = 2 * Math.PI * frequency * time;
-      re += (l + r) * Math.cos(phase); im += (l + r) * Math.sin(phase); n++;
+      var phase = 2 * Math.PI * frequency * time, v = ear === 'left' ? l : ear === 'right' ? r : l + r;
+      re += v * Math.cos(phase); im += v * Math.sin(phase); n++;
     });
     return n ? (re * re + im * im) / (n * n) : 0;
   };
-  tap.pitch = function(from, to, low, high) {
+  tap.pitch = function(from, to, low, high, ear) {
     var best = low, strongest = -1;
     for (var f = low; f <= high; f += 2) {
-      var power = tap.power(from, to, f);
+      var power = tap.power(from, to, f, ear);
       if (power > strongest) { strongest = power; best = f; }
     }
     return best;

@@ -285,21 +285,20 @@ const CASES = [
   ['in a corner, the walls on the left and above are two voices: one about the middle pitch, one higher', async (page) => {
     // Three moves up and three left of the start, both walls of the first room are 90 px away: their first echoes come together.
     const { heard, ping, onset } = await pingAt(page, { keys: 'aaawww', distance: 90 });
-    // The wall on the left sounds about 660 Hz, the one above about 933; one voice of both would make one peak
-    // anywhere, not one in each band with a trough between them.
-    const BANDS = { left: [540, 720], between: [740, 800], above: [840, 1050] };
-    const peaks = await page.evaluate(([a, b, bands]) => Object.fromEntries(Object.entries(bands).map(([name, [low, high]]) => {
-      let best = { hz: low, power: 0 };
-      for (let f = low; f <= high; f += 4) { const p = sonarAudio.power(a, b, f); if (p > best.power) best = { hz: f, power: p }; }
-      return [name, best];
-    })), [heard.from + onset, heard.from + onset + 0.025, BANDS]); // before the rings spread along the walls
-    const said = Object.entries(peaks).map(([name, p]) => `${name} ${p.hz} Hz ${p.power.toExponential(2)}`).join(', ');
-    console.log(`the corner's first echoes, the strongest tone in each band: ${said}`);
-    // One voice of both leaves each band under a fifth of the trough (0.15 of it, measured); two voices
-    // leave each well above it: 20 times in Chromium, 5 in Firefox and WebKit at rest, 2 in Firefox beside
-    // the other tests. The bar sits between, clear of both.
-    assert.ok(peaks.left.power > 1.3 * peaks.between.power && peaks.above.power > 1.3 * peaks.between.power,
-      `the corner is two voices, one in each band and little between: ${said}; ` +
+    // The wall on the left sounds about 660 Hz, fully left; the one above about 933, centred. So the right ear
+    // hears the wall above alone, its strongest tone in the upper band, and the lower band is the left ear's.
+    // One voice of both would sound in both ears at one pitch between (about 785 Hz). Judged by ear, not by
+    // peaks against a trough: voices a few milliseconds apart make the sum's spectrum a comb.
+    const [LOW, HIGH] = [[540, 720], [840, 1050]];
+    const ears = await page.evaluate(([a, b, low, high]) => Object.fromEntries(['left', 'right'].map((ear) => {
+      const strongest = (band) => { let p = 0; for (let f = band[0]; f <= band[1]; f += 4) p = Math.max(p, sonarAudio.power(a, b, f, ear)); return p; };
+      return [ear, { pitch: sonarAudio.pitch(a, b, low[0], high[1], ear), low: strongest(low), high: strongest(high) }];
+    })), [heard.from + onset, heard.from + onset + 0.025, LOW, HIGH]); // before the rings spread along the walls
+    const said = Object.entries(ears).map(([ear, e]) => `${ear} ear: strongest ${e.pitch} Hz, lower band ` +
+                                                         `${e.low.toExponential(2)}, upper ${e.high.toExponential(2)}`).join('; ');
+    console.log(`the corner's first echoes: ${said}`);
+    assert.ok(ears.right.pitch >= HIGH[0] && ears.left.low > 3 * ears.right.low,
+      `the corner is two voices, the wall above alone in the right ear and the left wall's lower one in the left: ${said}; ` +
       `the ping at ${(1000 * ping).toFixed(0)} ms, the first echoes at ${(1000 * onset).toFixed(0)} ms; ${heard.asked}`);
   }],
 
