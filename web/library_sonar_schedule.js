@@ -13,9 +13,18 @@
 var LibrarySonarSchedule = {
   $SonarSchedule__deps: ['$GLUT', '$SonarState'],
   $SonarSchedule: {
+    // A browser may hold every task posted in a key's handler until its next
+    // display (Chromium: up to a frame at rest, more on a busy machine), and
+    // the first steps of a ping that a key starts find the walls a step away,
+    // whose echoes come first. So those steps run at once, in the key's
+    // handler, as freeglut runs them straight after the key's frame: as far
+    // as the outer ring reaching a move away (its radius grows a unit a step).
+    STEPS_AT_ONCE: 20,
     redisplayPending: false,
-    turnQueued: false,
+    turnQueued: false, // a turn is wanted
+    posted: false,     // the message that runs it is on its way
     channel: null,
+    pingsBegun: 0,
 
     drawPending: function() {
       if (!SonarSchedule.redisplayPending || !GLUT.displayFunc) return;
@@ -37,16 +46,27 @@ var LibrarySonarSchedule = {
       SonarSchedule.queueTurn();
     },
 
+    // Up to n turns now, while a ping runs and a turn is wanted (a held test
+    // page wants none).
+    turnsAtOnce: function(n) {
+      for (var i = 0; i < n && GLUT.idleFunc && SonarSchedule.turnQueued; i++) SonarSchedule.turn();
+    },
+
     // A message rather than a timer: timers nested a few levels deep wait at
     // least 4 ms each, which made a ping three times slower than the desktop's.
-    // Input and the display still get their turns between two messages.
+    // Input and the display still get their turns between two messages. One
+    // message at a time, however many turns ran at once meanwhile.
     queueTurn: function() {
-      if (SonarSchedule.turnQueued) return;
+      SonarSchedule.turnQueued = true;
+      if (SonarSchedule.posted) return;
       if (!SonarSchedule.channel) {
         SonarSchedule.channel = new MessageChannel();
-        SonarSchedule.channel.port1.onmessage = function() { SonarSchedule.turn(); };
+        SonarSchedule.channel.port1.onmessage = function() {
+          SonarSchedule.posted = false;
+          if (SonarSchedule.turnQueued) SonarSchedule.turn();
+        };
       }
-      SonarSchedule.turnQueued = true;
+      SonarSchedule.posted = true;
       SonarSchedule.channel.port2.postMessage(null);
     },
   },
@@ -55,7 +75,10 @@ var LibrarySonarSchedule = {
   // registered again (Emscripten's own could run two, and a ping twice as fast).
   glutIdleFunc__deps: ['$SonarSchedule'],
   glutIdleFunc: function(func) {
-    if (func) SonarState.startedPing();
+    if (func) {
+      SonarState.startedPing();
+      SonarSchedule.pingsBegun++;
+    }
     GLUT.idleFunc = func;
     SonarSchedule.queueTurn();
   },

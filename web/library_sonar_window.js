@@ -44,14 +44,16 @@ var LibrarySonarWindow = {
     // Its frame is drawn at once, as the desktop draws after its events: a
     // browser may hold a message posted in a key's handler until its next
     // display (60 ms, seen in Chromium), and the key's sound starts there.
+    // So do the first steps of a ping it starts (library_sonar_schedule.js).
     typeToGame: function(code) {
       if (!GLUT.keyboardFunc) return;
-      var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY']();
+      var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY'](), pings = SonarSchedule.pingsBegun;
       SonarState.typed(code);
       {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, Browser.mouseX, Browser.mouseY);
       var move = SonarWindow.MOVE_KEYS.indexOf(String.fromCharCode(code)) >= 0;
       if (move && x === Module['_gamePlayerX']() && y === Module['_gamePlayerY']()) SonarState.refusedMove(code);
       SonarSchedule.drawPending();
+      if (SonarSchedule.pingsBegun !== pings) SonarSchedule.turnsAtOnce(SonarSchedule.STEPS_AT_ONCE);
     },
 
     // The game's responder, last in the keys' order: a key it takes reaches

@@ -166,6 +166,31 @@ const CASES = [
       'the end of the ping');
   }],
 
+
+  ['a ping a key starts takes its first steps in the key\'s own handler, where they find the wall a step away', async (page) => {
+    await openGame(page, TEST_PAGE());
+    // A browser may hold what a key's handler posts until its next display:
+    // the steps counted are those done before the key's dispatch returns.
+    const keys = await page.evaluate(() => {
+      const type = (key) => {
+        const from = sonarTest.steps();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key, keyCode: key === ' ' ? 32 : key.toUpperCase().charCodeAt(0) }));
+        return { key, steps: sonarTest.steps() - from, echoes: Module._gameEchoCount() };
+      };
+      const rows = [type(' '), type(' ')]; // a ping, and one started again mid-flight
+      for (let i = 0; i < 7; i++) type('w'); // up to y 10, 10 pixels below the wall at y 0
+      rows.push(type('w'));                 // refused: its ping
+      sonarTest.hold([sonarTest.steps() + 5]);
+      rows.push(type(' '));                 // a held test page holds it there
+      sonarTest.release();
+      return rows;
+    });
+    const [first, again, bumped, held] = keys;
+    assert.deepEqual([first.steps, again.steps, bumped.steps, held.steps], [20, 20, 20, 5],
+      `steps done inside the key's handler: ${JSON.stringify(keys)}; 20 each, as far as the outer ring reaching a move away, and 5 where held`);
+    assert.ok(bumped.echoes > 0, `the wall 10 pixels above is found inside the refused move's handler: ${bumped.echoes} echoes`);
+    await waitUntil(page, () => !sonarTest.running(), null, 'the ping\'s end');
+  }],
   ['the right button opens the GLUT menu: Map 2 starts maze 2, Map 1 resets maze 1, Escape changes nothing', async (page) => {
     await openGame(page, SHIPPED());
     const box = await canvasBox(page);
@@ -282,6 +307,7 @@ const CASES = [
     }));
     console.log(`steps per turn of the test's own chain: a fresh ping ${paces.fresh.toFixed(2)}, ` +
                 `after five restarts ${paces.restarted.toFixed(2)}`);
+    assert.ok(paces.fresh < 1.5, `a fresh ping takes ${paces.fresh.toFixed(2)} steps a turn: more than one chain of turns runs the game`);
     assert.ok(paces.restarted < 1.5 * paces.fresh,
       `a ping started again five times takes ${paces.restarted.toFixed(2)} steps a turn, a fresh one ` +
       `${paces.fresh.toFixed(2)}: more than one chain of turns runs the game`);
