@@ -164,6 +164,7 @@ var LibrarySonarSound = {
       else if (frame.playerX !== last.x || frame.playerY !== last.y) SonarSound.step(now);
       if (frame.pingsStarted) {
         SonarSound.playGroup();
+        SonarSound.lastVoice = -Infinity; // a ping started again keeps its own clock
         var bumped = frame.refused.length > 0;
         if (bumped) SonarSound.bump(now);
         SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
