@@ -136,7 +136,10 @@ export function way(from, wanted, { free, walls, bounds, throughUnknown }) {
 //   move(key): presses a move key, and keeps the map and `at`;
 //   wanted(): a test of the cells inside the goal, once placed, else null;
 //   look(): optional, senses from here what the map may learn;
-//   beforePlan(): optional, runs before each plan.
+//   beforePlan(): optional, runs before each plan;
+//   settle(): optional, after a walk through known cells: makes sure of
+//     where the walk led (a player may judge its moves after the fact), and
+//     says whether that was not as planned.
 // `goal()` says where the goal is believed to be, for a failure's message.
 export async function play(player, { mostKeys, goal }) {
   const { map } = player;
@@ -163,6 +166,7 @@ export async function play(player, { mostKeys, goal }) {
       await player.move(keys[i]);
       if (player.reached || cell(player.at) === cell(from)) break;
     }
+    if (await player.settle?.()) continue;
     if (player.reached || i < keys.length && map.free.has(cell(next(player.at, keys[i])))) continue;
     // The first step into the unknown: sensed from here first, once; then felt.
     if (await lookHere()) continue;

@@ -1,18 +1,26 @@
-// One planner, with senses of more than one kind: a player who sees (the
-// canvas alone, as a sighted player watches it). It knows the rules and
-// nothing of the maze, keeps a map of its own and plays with the planner of
-// players.mjs, looking from the edge of what it knows before stepping into
-// the unknown, and reaches the goal of maze 1 and of maze 2. Each maze's
-// fewest moves by the game's own rule are printed beside what it took.
-// Afterwards the game's own state says whether the goal was reached, and
-// whether the player's map put it where the game has it. Chromium.
+// One planner, with senses of two kinds, compared in one run: a player who
+// sees (the canvas alone, as a sighted player watches it) and a player who
+// hears (the speakers alone, through the test page's tap on the audio
+// output). Each knows the rules and nothing of the maze, keeps a map of its
+// own and plays with the planner of players.mjs, looking or listening from
+// the edge of what it knows before stepping into the unknown. The one who
+// sees reaches the goal of maze 1 and of maze 2; the one who hears should,
+// within twice the moves of the one who sees, and is still to do (see
+// HEARING_LEFT). Each maze's fewest moves by the game's own rule are printed
+// beside what each took. Afterwards the game's own state says whether the
+// goal was reached, and whether the player's map put it where the game has
+// it. Chromium.
+import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, wallsNear } from './ears.mjs';
 import { insideGoal } from './game-page.mjs';
-import { MAZES, MOVE, STEPS, checkGame, edge, hands, newMap, next, openMaze, play } from './players.mjs';
+import { MAZES, MOVE, STEPS, cell, checkGame, edge, hands, newMap, next, openMaze, play } from './players.mjs';
 import { sceneText } from './scenes.mjs';
+import { sleep, waitUntil } from './waits.mjs';
 
 const FEWEST = JSON.parse(sceneText('fewest-moves.json')); // by the game's own movement rule, from the desktop's scenes
 const MOST_KEYS = 5000;  // a player still wandering after this many is lost
+const played = new Map(); // what each sense took, by maze
 // SONAR_PLAYER_TRACE=1 prints every move and look as it is made.
 const began = Date.now();
 const trace = (...what) => {
@@ -168,7 +176,7 @@ const WINDOW_HALF = [310, 230]; // the part of the window a look can be sure of,
 const REACH_MARGIN = 8;
 const WON_WHITES = 400; // more white than the square's outline: the whole maze is shown
 
-async function playBySight(page) {
+async function playBySight(page, { mostKeys }) {
   const press = hands(page);
   // Presses a key with the eyes on the screen, and returns what they saw.
   const pressWatching = async (key, watch) => {
@@ -232,25 +240,224 @@ async function playBySight(page) {
   };
   player.wanted = () => (goal ? (c) => insideGoal([c[0] * MOVE, c[1] * MOVE], goal) : null);
   see(await page.evaluate(() => window.eyes.glance()));
-  await play(player, { mostKeys: MOST_KEYS, goal: () => `seen at ${goal}` });
+  await play(player, { mostKeys, goal: () => `seen at ${goal}` });
   return { ...counts, at: player.at };
 }
 
+// The player who hears: sound on (M), then only what the speakers play.
+// A move is judged by what follows it: a bump is a wall, the chime is the
+// goal, else it was a step (soft, and hidden by echoes still sounding, so
+// not listened for). A look is a ping: each side's first echo tells how far the nearest
+// wall on that side is (4 ms a unit of the ping's radius: about 2 ms a
+// pixel), so everything nearer on that side is open; a first echo straight
+// from one side within a step says the step that way is walled. G places
+// the goal by its beacon's way, from where the player stood; the goal lies
+// where those ways meet.
+const LISTEN_SECONDS = 0.35;  // a look's echoes are listened to this long: walls up to 175 px
+const MOVE_GAP = 0.1;          // moves are pressed at least this far apart, so that each bump is told from the next
+const HEAR_MOVE_SECONDS = 0.2; // a move's bump comes this soon after the key, or twice the delay heard last
+const PING_GAP = 1.3;          // a ping is not started until the page has drawn the last one out
+const HEAR_MARGIN = 8;        // pixels short of the nearest wall heard that a cell is sure to be open
+const NEAR_WALL = 21;         // a straight first echo this near walls the step that way
+const NEAREST_ECHO = 10;      // pixels: no wall is nearer a place the player can stand
+const LATE_SLACK = 5;         // pixels: echoes this near the first come with it when the first frames are late
+const ASK_EVERY = 6;          // moves away from where G was last asked, in cells, before asking again
+const ASK_AGAIN = 3;          // the same, once the goal is placed, to place it better
+const SIDE_KEY = { left: 'a', right: 'd', above: 'w', below: 's' };
+const sideOf = (dx, dy) => (Math.abs(dx) >= Math.abs(dy) ? (dx < 0 ? 'left' : 'right') : (dy < 0 ? 'above' : 'below'));
+
+// Where the ways G's beacons gave meet: the point nearest all of them in the
+// least squares, drawn a little towards 150 px along the last, so that one
+// way alone gives a point on it.
+function whereWaysMeet(ways) {
+  let [a, b, c, x, y] = [0, 0, 0, 0, 0];
+  const add = ([px, py], [ux, uy], weight) => {
+    const [m11, m12, m22] = [1 - ux * ux, -ux * uy, 1 - uy * uy];
+    a += weight * m11; b += weight * m12; c += weight * m22;
+    x += weight * (m11 * px + m12 * py); y += weight * (m12 * px + m22 * py);
+  };
+  for (const w of ways) add(w.from, w.toward, 1);
+  const last = ways.at(-1), prior = [last.from[0] + 150 * last.toward[0], last.from[1] + 150 * last.toward[1]];
+  a += 0.01; c += 0.01; x += 0.01 * prior[0]; y += 0.01 * prior[1];
+  const det = a * c - b * b;
+  return [(c * x - b * y) / det, (a * y - b * x) / det];
+}
+
+async function playByHearing(page, { mostKeys }) {
+  const press = hands(page);
+  const counts = { keys: 0, bumps: 0, pings: 0, asked: 0 };
+  const map = newMap();
+  const player = { map, counts, at: [0, 0], reached: false };
+  const ways = [], notGoal = new Set();
+  let goal = null, askedAt = null, lastPing = -Infinity;
+  const here = () => player.at.map((c) => c * MOVE);
+  await press('m');
+  await waitUntil(page, () => sonarAudio.end() > 0 && sonarAudio.end() > sonarAudio.now() - 0.3, null, 'the sound on and recorded');
+  const clock = () => page.evaluate(() => sonarAudio.now());
+
+  // Moves are pressed a little apart and judged after the fact, together:
+  // each bump belongs to the last key pressed before it, and where the moves
+  // led is counted again from where they began. A move into a cell not known
+  // open, or into the goal, is judged before the next.
+  const pending = [];
+  let pendingFrom = null, lastPress = -Infinity, delay = 0.1;
+  const judge = async () => {
+    if (!pending.length) return false;
+    const first = pending[0].from, last = pending.at(-1).from;
+    const heard = hearBumps(await recorded(page, first - 0.01, last + Math.max(HEAR_MOVE_SECONDS, 2 * delay)), first);
+    // Keys are pressed further apart than a sound's delay after its key (`delay`, the longest heard lately).
+    const owner = (at) => Math.max(0, pending.findLastIndex((p) => p.from <= at - 0.01));
+    const bumped = new Set(heard.filter((h) => h.what === 'bump').map((h) => owner(h.at)));
+    const chimed = heard.some((h) => h.what === 'chime');
+    for (const h of heard) delay = Math.min(0.3, Math.max(0.9 * delay, h.at - pending[owner(h.at)].from));
+    let at = pendingFrom;
+    pending.forEach(({ key, from }, i) => {
+      trace('hearing: move', key, 'from', at, bumped.has(i) ? 'bump' : 'step');
+      if (bumped.has(i)) {
+        counts.bumps++;
+        map.walls.add(edge(at, key));
+        lastPing = from + 0.3; // the bump's ping, about
+        return;
+      }
+      at = next(at, key);
+      map.open(at);
+    });
+    const changed = bumped.size > 0 || chimed || cell(at) !== cell(player.at);
+    if (chimed) player.reached = true;
+    player.at = at;
+    pending.length = 0;
+    return changed;
+  };
+  player.settle = judge;
+  player.move = async (key) => {
+    counts.keys++;
+    const to = next(player.at, key);
+    while (await clock() < lastPress + Math.max(MOVE_GAP, delay + 0.05)) await sleep(5);
+    if (!pending.length) pendingFrom = player.at;
+    lastPress = await clock();
+    pending.push({ key, from: lastPress });
+    await press(key);
+    if (map.free.has(cell(to)) && !player.wanted()?.(to)) player.at = to; // judged with the moves after it
+    else await judge();
+  };
+
+  // A ping started while the page still draws the last one has its first
+  // frames drawn late: a look waits until the last ping is drawn out.
+  const pingsOver = async () => {
+    while (await clock() < lastPing + PING_GAP) await sleep(20);
+  };
+  // A look listens without a word to the page until its echoes are in: the
+  // page draws the ping's first frames, which find the nearest walls, in the
+  // turns it is given, and a busy page sounds their echoes late.
+  player.look = async () => {
+    await judge();
+    await pingsOver();
+    let from, sound, ping = null;
+    // A ping not heard (as the first may not be, while the sound starts) is pinged again.
+    for (let tries = 0; ping === null; tries++) {
+      assert.ok(tries < 3, `no ping heard at ${cell(player.at)}`);
+      counts.pings++;
+      from = await clock();
+      await press(' ');
+      await sleep(1000 * (delay + LISTEN_SECONDS));
+      sound = await recorded(page, from - 0.01, from + delay + LISTEN_SECONDS + 0.05);
+      ping = pingOnset(sound, from - 0.005);
+    }
+    lastPing = ping;
+    delay = Math.min(0.3, Math.max(0.9 * delay, ping - from));
+    const heard = hearEchoes(sound, ping, Math.min(LISTEN_SECONDS, sound.start + sound.left.length / sound.rate - ping - 0.01));
+    const { first, last } = heard;
+    // The page sounds what a ping's first frames find when it draws them,
+    // and it may draw them late: the first echoes then all come at once, as
+    // late as the first frames. Whatever comes with the first echo may be
+    // anywhere nearer, down to the nearest a wall can be, half a step.
+    const soonest = Math.min(...Object.values(first).map((echo) => echo.distance));
+    const reach = Object.fromEntries(Object.keys(SIDE_KEY).map((side) => {
+      const echo = first[side];
+      if (!echo) return [side, last];
+      return [side, soonest > NEAREST_ECHO + LATE_SLACK && echo.distance <= soonest + LATE_SLACK ? NEAREST_ECHO : echo.distance];
+    }));
+    const walled = wallsNear(heard, NEAR_WALL);
+    trace('hearing: look from', player.at, Object.entries(reach).map(([side, d]) => `${side} ${d.toFixed(0)}`).join(', '), 'walls', walled);
+    const span = Math.ceil(Math.max(...Object.values(reach)) / MOVE);
+    for (let cx = player.at[0] - span; cx <= player.at[0] + span; cx++) {
+      for (let cy = player.at[1] - span; cy <= player.at[1] + span; cy++) {
+        const [dx, dy] = [(cx - player.at[0]) * MOVE, (cy - player.at[1]) * MOVE];
+        if (Math.hypot(dx, dy) + HEAR_MARGIN < reach[sideOf(dx, dy)]) map.open([cx, cy]);
+      }
+    }
+    for (const side of walled) map.walls.add(edge(player.at, SIDE_KEY[side]));
+  };
+  const ask = async () => {
+    await judge();
+    askedAt = player.at;
+    counts.asked++;
+    const from = await clock();
+    await press('g');
+    await sleep(1000 * (delay + 0.3));
+    const beacon = hearBeacon(await recorded(page, from - 0.01, from + delay + 0.35), from);
+    trace('hearing: G from', player.at, beacon ? `the goal ${beacon.across.toFixed(2)} across, ${beacon.up.toFixed(2)} up` : 'out of sight');
+    if (!beacon) return;
+    const length = Math.hypot(beacon.across, beacon.up);
+    ways.push({ from: here(), toward: [beacon.across / length, -beacon.up / length] });
+    goal = whereWaysMeet(ways);
+    map.grow(goal.map((v) => Math.round(v / MOVE)));
+  };
+  player.wanted = () => (goal ? (c) => !notGoal.has(cell(c)) &&
+    Math.abs(c[0] * MOVE - goal[0]) <= MOVE && Math.abs(c[1] * MOVE - goal[1]) <= MOVE : null);
+  player.beforePlan = async () => {
+    await judge();
+    const { at } = player;
+    const moved = askedAt ? Math.max(Math.abs(at[0] - askedAt[0]), Math.abs(at[1] - askedAt[1])) : Infinity;
+    const inGoal = player.wanted()?.(at);
+    if (inGoal) notGoal.add(cell(at)); // no chime here: not inside the goal after all
+    if (inGoal || moved >= (goal ? ASK_AGAIN : ASK_EVERY)) await ask();
+  };
+  await player.look(); // the first ping also says the sound is heard
+  await play(player, { mostKeys, goal: () => `placed at ${goal}` });
+  await judge();
+  return { ...counts, at: player.at };
+}
+
+// Why the player who hears is not yet held to the bound. It places the goal
+// by G's beacon within a degree, and hears every bump and the chime; but the
+// page sounds a ping's echoes as it draws the frames that find them, and the
+// first frames after a key, which find the walls a step away, come tens of
+// milliseconds late on a busy page (a ping still drawing, a loaded machine),
+// later than the page schedules sounds ahead of the clock (20 ms): those
+// echoes come late and together, and the nearest walls are not heard for
+// where they are. The player then learns them by bumping, on one move in
+// three, at about a second a move: in maze 1 on a busy machine (18 December
+// 2026), after 10 minutes, 578 moves, 202 bumps and 284 pings, the goal not
+// yet in sight, where the one who sees was at the goal in 525 moves and under
+// 3 minutes. It runs, as a case still to do, where SONAR_HEARING_PLAYER is set.
+const HEARING_LEFT = 'the page sounds the echoes of walls a step away late when a ping\'s first frames are drawn late';
+const hearing = process.env.SONAR_HEARING_PLAYER ? { todo: HEARING_LEFT } : { skip: HEARING_LEFT };
+
 const SENSES = [
-  { name: 'sight', play: playBySight, ready: (page) => page.evaluate(installEyes) },
+  { name: 'sight', play: playBySight, ready: (page) => page.evaluate(installEyes), options: {} },
+  { name: 'hearing', play: playByHearing, ready: async () => {}, options: hearing },
 ];
 
 for (const maze of MAZES) {
   for (const sense of SENSES) {
-    test(`by ${sense.name} alone, a player reaches the goal of ${maze.name}, chosen from the keyboard menu`, async () => {
+    test(`by ${sense.name} alone, a player reaches the goal of ${maze.name}, chosen from the keyboard menu`, sense.options, async () => {
       const { page, close } = await openMaze(maze, sense.ready);
+      // The player who hears is stopped past twice the moves of the one who sees, where it has already failed.
+      const seen = played.get(`${maze.name} sight`);
       const start = Date.now();
-      const result = await sense.play(page);
+      const result = await sense.play(page, { mostKeys: sense.name === 'hearing' && seen ? 2 * seen.keys + 1 : MOST_KEYS });
       const seconds = (Date.now() - start) / 1000;
       console.log(`${maze.name}, by ${sense.name}: ${result.keys} moves, ${result.bumps} bumps, ${result.pings} pings, ` +
+                  (result.asked === undefined ? '' : `${result.asked} times G, `) +
                   `${seconds.toFixed(0)} s; the fewest moves by the game's rule: ${FEWEST[maze.name].moves}`);
       await checkGame(page, maze, result.at);
+      played.set(`${maze.name} ${sense.name}`, result);
       await close();
+      if (sense.name !== 'hearing') return;
+      assert.ok(seen, `the player who sees did not reach the goal of ${maze.name}: no moves to measure hearing against`);
+      assert.ok(result.keys <= 2 * seen.keys,
+        `by hearing, ${result.keys} moves to the goal of ${maze.name}: more than twice the ${seen.keys} by sight`);
     });
   }
 }

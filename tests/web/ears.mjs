@@ -1,0 +1,220 @@
+// A listening player's ears: what reached the speakers, as the test page's
+// tap recorded it (its samples and their clock times, nothing the page
+// asked for), and what a player who knows the sound table makes of it: when
+// a ping starts, where its echoes come from and how soon, where the goal's
+// beacon is, and whether a bump or the goal's chime followed a move.
+import { waitUntil } from './waits.mjs';
+
+// Waits until the tap has kept the output up to `to` on the clock, then
+// returns the samples from `from`: {start, rate, left, right}. Output older
+// than KEEP_SECONDS is let go, as it will not be listened to again.
+const KEEP_SECONDS = 5;
+export async function recorded(page, from, to) {
+  await waitUntil(page, (t) => sonarAudio.end() >= t, to, `the output recorded up to ${to.toFixed(2)} s on the clock`, 30_000);
+  const got = await page.evaluate(([a, b, keep]) => {
+    const blocks = sonarAudio.blocks;
+    while (blocks.length > 1 && blocks[1].time < b - keep) blocks.shift();
+    const kept = blocks.filter((k) => k.time + k.left.length / k.rate > a && k.time < b);
+    if (!kept.length) return null;
+    const n = kept.reduce((sum, k) => sum + k.left.length, 0);
+    const left = new Float32Array(n), right = new Float32Array(n);
+    let i = 0;
+    for (const k of kept) { left.set(k.left, i); right.set(k.right, i); i += k.left.length; }
+    const base64 = (samples) => {
+      const bytes = new Uint8Array(samples.buffer);
+      let text = '';
+      for (let j = 0; j < bytes.length; j += 0x8000) text += String.fromCharCode(...bytes.subarray(j, j + 0x8000));
+      return btoa(text);
+    };
+    return { start: kept[0].time, rate: kept[0].rate, left: base64(left), right: base64(right) };
+  }, [from, to, KEEP_SECONDS]);
+  if (!got) throw new Error(`nothing recorded between ${from.toFixed(2)} s and ${to.toFixed(2)} s`);
+  const samples = (text) => new Float32Array(new Uint8Array(Buffer.from(text, 'base64')).buffer);
+  return { start: got.start, rate: got.rate, left: samples(got.left), right: samples(got.right) };
+}
+
+// The magnitudes of some frequencies (Hz) in a Hann window `seconds` wide,
+// in each channel, as the amplitudes of the sines they would be: at(time)
+// gives {left, right}, arrays in the order of `frequencies`.
+function spectra(sound, frequencies, seconds) {
+  const n = Math.round(seconds * sound.rate), length = sound.left.length;
+  const window = Float64Array.from({ length: n }, (_, i) => 0.5 - 0.5 * Math.cos(2 * Math.PI * (i + 0.5) / n));
+  const steps = frequencies.map((f) => [Math.cos(2 * Math.PI * f / sound.rate), Math.sin(2 * Math.PI * f / sound.rate)]);
+  return {
+    at(time) {
+      const first = Math.round((time - sound.start) * sound.rate) - (n >> 1);
+      const from = Math.max(0, first), to = Math.min(length, first + n);
+      const left = new Float64Array(frequencies.length), right = new Float64Array(frequencies.length);
+      frequencies.forEach((f, j) => {
+        // A phasor turned a sample at a time, from the window's first sample.
+        let c = Math.cos(2 * Math.PI * f * from / sound.rate), s = Math.sin(2 * Math.PI * f * from / sound.rate);
+        const [dc, ds] = steps[j];
+        let lc = 0, ls = 0, rc = 0, rs = 0;
+        for (let k = from; k < to; k++) {
+          const w = window[k - first], l = sound.left[k] * w, r = sound.right[k] * w;
+          lc += l * c; ls += l * s; rc += r * c; rs += r * s;
+          const turned = c * dc - s * ds;
+          s = s * dc + c * ds;
+          c = turned;
+        }
+        left[j] = 4 * Math.hypot(lc, ls) / n;
+        right[j] = 4 * Math.hypot(rc, rs) / n;
+      });
+      return { left, right };
+    },
+  };
+}
+
+// The sound table's law for an echo: a pitch of 660 Hz level with the
+// player, half an octave higher straight above and lower straight below;
+// placed left or right by its horizontal direction with equal power.
+const LEVEL_HZ = 660;
+const heightOf = (hz) => Math.max(-1, Math.min(1, 2 * Math.log2(hz / LEVEL_HZ)));
+const acrossOf = (left, right) => Math.atan2(right, left) / (Math.PI / 4) - 1;
+
+const PING_HZ = 1320;
+const ANALYSIS_SECONDS = 0.012; // long enough to keep the ping's tone apart from the echoes', short enough to time them
+const ECHO_FREQUENCIES = Array.from({ length: 59 }, (_, i) => 420 + 10 * i);
+const SECONDS_PER_PIXEL = 0.002; // the outer ring reaches a wall d pixels away when the ping has grown d / 2: 4 ms a unit
+
+// When the ping starts in the recording: the first millisecond whose 1320 Hz
+// tone passes `threshold`, from `from` on; null if none.
+export function pingOnset(sound, from, threshold = 0.05) {
+  const ping = spectra(sound, [PING_HZ], ANALYSIS_SECONDS);
+  const end = sound.start + sound.left.length / sound.rate;
+  for (let t = from; t < end; t += 0.001) {
+    const { left, right } = ping.at(t);
+    if (left[0] + right[0] > threshold) return t;
+  }
+  return null;
+}
+
+// The sides a voice heard at this pitch and placement may come from. Each
+// side's voice comes from its own quarter: left and right about the level
+// pitch and to that ear, above higher and below lower. Near a quarter's edge,
+// or where two voices of one pitch fill both ears (walls on the left and on
+// the right at one distance), it names both sides: a side named too soon
+// only makes the player surer of less.
+function sidesOf(across, up) {
+  const sides = [];
+  if (Math.abs(up) < 0.85 && (across < -0.25 || Math.abs(across) <= 0.25 && Math.abs(up) < 0.55)) sides.push('left');
+  if (Math.abs(up) < 0.85 && (across > 0.25 || Math.abs(across) <= 0.25 && Math.abs(up) < 0.55)) sides.push('right');
+  if (up > 0.5) sides.push('above');
+  if (up < -0.5) sides.push('below');
+  return sides;
+}
+
+// A straight echo: level and hard to one side, or straight above or below
+// and in the middle.
+const STRAIGHT = {
+  left: (across, up) => across < -0.7 && Math.abs(up) < 0.15,
+  right: (across, up) => across > 0.7 && Math.abs(up) < 0.15,
+  above: (across, up) => Math.abs(across) < 0.35 && up > 0.85,
+  below: (across, up) => Math.abs(across) < 0.35 && up < -0.85,
+};
+
+const ECHO_THRESHOLD = 0.02; // the weakest echo voice taken for one, as a sine's amplitude
+const FRAME_SECONDS = 0.002; // the echoes are looked at this often: a pixel of distance
+const SETTLING = 3;          // frames: a voice's pitch is read true once the window holds its start whole
+// A ping's echoes, heard from its onset for `seconds`: for each side the
+// first echo's distance (pixels), whether it came straight, and the
+// distances of every straight echo on that side; and the distance of the
+// last echo heard at all (after it the echoes may have stopped because the
+// ping found no more room, not no more walls). A voice is heard from the
+// millisecond its start enters the analysis window; it is placed from what
+// the window holds in the next few, all the sides it may come from then
+// named from that first millisecond.
+export function hearEchoes(sound, ping, seconds) {
+  const echo = spectra(sound, ECHO_FREQUENCIES, ANALYSIS_SECONDS);
+  const frames = [];
+  for (let t = ping; t < ping + seconds; t += FRAME_SECONDS) {
+    const { left, right } = echo.at(t);
+    const power = ECHO_FREQUENCIES.map((_, j) => left[j] ** 2 + right[j] ** 2);
+    const loudest = Math.max(...power), voices = [];
+    for (let j = 1; j + 1 < power.length && loudest >= ECHO_THRESHOLD ** 2; j++) {
+      if (!(power[j] >= power[j - 1] && power[j] > power[j + 1] && power[j] > 0.1 * loudest)) continue;
+      const across = acrossOf(left[j], right[j]), up = heightOf(ECHO_FREQUENCIES[j]);
+      for (const side of sidesOf(across, up)) voices.push({ side, straight: STRAIGHT[side](across, up) });
+    }
+    frames.push({ distance: (t - ping) / SECONDS_PER_PIXEL, loud: loudest >= ECHO_THRESHOLD ** 2, voices });
+  }
+  const first = {}, straight = { left: [], right: [], above: [], below: [] };
+  let last = 0;
+  frames.forEach(({ distance, loud, voices }, i) => {
+    if (!loud) return;
+    last = distance;
+    for (const { side, straight: isStraight } of voices) if (isStraight) straight[side].push(distance);
+    for (const later of frames.slice(i, i + SETTLING)) {
+      for (const { side, straight: isStraight } of later.voices) {
+        if (!first[side]) first[side] = { distance, straight: false };
+        if (first[side].distance === distance) first[side].straight ||= isStraight;
+      }
+    }
+  });
+  return { first, straight, last };
+}
+
+// A wall straight on one side within `reach` pixels: that side's first echo
+// came straight from there, and so did the echo the inner ring, half the
+// outer's radius, brings from the same wall at twice the distance. An echo
+// left over from an earlier ping has no such twin.
+export function wallsNear({ first, straight }, reach) {
+  return Object.keys(straight).filter((side) => {
+    const echo = first[side];
+    return echo && echo.straight && echo.distance <= reach &&
+           straight[side].some((d) => Math.abs(d - 2 * echo.distance) <= 3);
+  });
+}
+
+// What follows moves: where a bump begins (a wall refused a move: a low,
+// loud 70 Hz tone no other sound has) and where the goal's chime does (its
+// first note, 1047 Hz, and 160 ms later its last, 1568 Hz, above any echo),
+// from `from` on the clock. A step is what is left: soft noise that the
+// echoes of a ping still sounding can hide, so it is not listened for.
+// Returns [{at, what}], in order.
+const BUMP_HZ = 70, CHIME_HZ = [1047, 1568];
+export function hearBumps(sound, from) {
+  const end = sound.start + sound.left.length / sound.rate;
+  const bumps = spectra(sound, [BUMP_HZ], 0.02), chimes = spectra(sound, CHIME_HZ, 0.04);
+  const level = (tones, t, j) => { const { left, right } = tones.at(t); return left[j] + right[j]; };
+  const heard = [];
+  let quiet = true, chimed = false;
+  for (let t = from; t < end - 0.01; t += 0.005) {
+    const bump = level(bumps, t, 0);
+    if (quiet && bump > 0.15) heard.push({ at: t, what: 'bump' });
+    if (bump > 0.15) quiet = false;
+    else if (bump < 0.07) quiet = true;
+    if (!chimed && t + 0.2 < end && level(chimes, t, 0) > 0.04 && level(chimes, t + 0.16, 1) > 0.04) {
+      heard.push({ at: t, what: 'chime' });
+      chimed = true;
+    }
+  }
+  return heard;
+}
+
+// The goal's beacon, from `from` on the clock: three square pulses placed
+// and pitched as an echo from the goal's centre. A square wave has a third
+// harmonic, a third of its fundamental, which no echo (a sine) and no other
+// sound has between 1380 and 2820 Hz: its pitch and placement are read
+// there, free of any echo still sounding. Returns {across, up} (an echo's
+// law: across is the horizontal share of the way to it, up the vertical,
+// upwards) or null where G found the goal out of sight.
+const THIRDS = Array.from({ length: 481 }, (_, i) => 1380 + 3 * i);
+const BEACON_LEVEL = 0.003; // a third harmonic this loud (at its first 20 ms): the beacon's, from up to about 500 px away
+export function hearBeacon(sound, from) {
+  const end = sound.start + sound.left.length / sound.rate;
+  const band = spectra(sound, THIRDS.filter((_, i) => i % 8 === 0), 0.02);
+  // The first pulse's start: the first 5 ms whose band is loud, then loud
+  // again 100 and 200 ms on, and quieter between, as three pulses are.
+  const loud = (t) => { const { left, right } = band.at(t); return Math.max(...left.map((l, j) => l + right[j])); };
+  const pulses = (t) => [0.025, 0.125, 0.225].every((d) => loud(t + d) > BEACON_LEVEL) && loud(t + 0.075) < loud(t + 0.025) / 2;
+  let onset = null;
+  for (let t = from; t < end - 0.25 && onset === null; t += 0.005) {
+    if (loud(t + 0.01) > BEACON_LEVEL && pulses(t)) onset = t;
+  }
+  if (onset === null) return null;
+  const { left, right } = spectra(sound, THIRDS, 0.04).at(onset + 0.025);
+  let best = 0;
+  for (let j = 1; j < THIRDS.length; j++) if (left[j] + right[j] > left[best] + right[best]) best = j;
+  return { across: acrossOf(left[best], right[best]), up: heightOf(THIRDS[best] / 3), strength: left[best] + right[best] };
+}
