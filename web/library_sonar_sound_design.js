@@ -83,13 +83,14 @@ var LibrarySonarSoundDesign = {
     },
 
     // The one voice of a side's summed echoes, however many: its left and
-    // right gains carry their summed energy, up to full level, and its pitch
+    // right gains carry their summed energy, up to full level, where both
+    // are scaled alike, so that the voice keeps its place; and its pitch is
     // their mean height. Fills and returns `voice`: {count, left, right, frequency}.
     voiceOf: function(sums, voice) {
-      var D = SonarSoundDesign;
+      var D = SonarSoundDesign, scale = 1 / Math.max(1, Math.sqrt(sums.left + sums.right));
       voice.count = sums.count;
-      voice.left = Math.min(1, Math.sqrt(sums.left));
-      voice.right = Math.min(1, Math.sqrt(sums.right));
+      voice.left = Math.sqrt(sums.left) * scale;
+      voice.right = Math.sqrt(sums.right) * scale;
       voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * (sums.energy > 0 ? sums.height / sums.energy : 0));
       return voice;
     },

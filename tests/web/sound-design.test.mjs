@@ -56,6 +56,10 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
       { left: { left: 0.5, right: 0, delay: 0.04 } }],
     ['a thousand echoes on one side are still one voice at full level', Array(1000).fill(at(-100, 0)), 299.5,
       { left: { left: 1, right: 0, delay: 1.198 } }],
+    // Louder than full level, both gains come down alike: a wall on the left
+    // stays on the left, however many of its echoes come at once.
+    ['sixteen echoes of a wall on the left, half of them up the diagonal, keep the balance of their sums',
+      [...Array(8).fill(at(-100, 0)), ...Array(8).fill(at(-100, -100))], 50, { left: { left: 0.9869168, right: 0.1612305 } }],
     ['echoes of one side as far above as below sound at the middle pitch', [at(-100, -50), at(-100, 50)], 50,
       { left: { frequency: 660 } }],
     ['no echo is no voice', [], 50, {}],
@@ -87,7 +91,7 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
     const voices = voicesOf(echoes);
     assert.ok(Object.keys(voices).length <= 4, `voices: ${Object.keys(voices)}`);
     for (const [side, voice] of Object.entries(voices))
-      assert.ok(voice.left <= 1 && voice.right <= 1, `${side}: gains ${voice.left}, ${voice.right}`);
+      assert.ok(Math.hypot(voice.left, voice.right) <= 1 + 1e-12, `${side}: gains ${voice.left}, ${voice.right}, beyond full level together`);
   });
 
   test('a side with no echo is a silent voice', () => {
