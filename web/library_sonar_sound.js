@@ -30,6 +30,7 @@ var LibrarySonarSound = {
     on: false,
     context: null,
     output: null, // every sound's way to the speakers: a gain, then the limiter
+    echoes: null, // the way of the running ping's echoes into the output
     level: 0,     // the output gain's level, 0 or 1
     noise: null,  // a buffer of white noise for steps and bumps
     button: null,
@@ -168,6 +169,7 @@ var LibrarySonarSound = {
         var bumped = frame.refused.length > 0;
         if (bumped) SonarSound.bump(now);
         SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
+        SonarSound.newEchoes(SonarSound.pingStart);
         SonarSound.ping(SonarSound.pingStart);
       }
       SonarSound.gatherEchoes(frame, now);
@@ -190,12 +192,21 @@ var LibrarySonarSound = {
       if (D.closesGroup(group.time, at, now)) SonarSound.playGroup();
     },
 
+    // A ping started again empties the echo store, and the screen shows none
+    // of the last ping's echoes from then on: nor does the sound, where they
+    // were asked for ahead of the clock.
+    newEchoes: function(at) {
+      if (SonarSound.echoes) SonarSound.echoes.gain.setTargetAtTime(0, at, SonarSound.FADE_SECONDS / 3);
+      SonarSound.echoes = SonarSound.context.createGain();
+      SonarSound.echoes.connect(SonarSound.output);
+    },
+
     playGroup: function() {
       var group = SonarSound.group;
       if (!group.open) return;
       group.open = false;
       group.sides.forEach(function(sums) {
-        if (sums.count) SonarSound.placed('sine', group.time, SonarSoundDesign.voiceOf(sums, SonarSound.voice), SonarSound.ECHO_PEAK, SonarSound.ECHO_SECONDS);
+        if (sums.count) SonarSound.placed('sine', group.time, SonarSoundDesign.voiceOf(sums, SonarSound.voice), SonarSound.ECHO_PEAK, SonarSound.ECHO_SECONDS, SonarSound.echoes);
       });
     },
 
@@ -240,12 +251,12 @@ var LibrarySonarSound = {
     },
 
     // A tone of a voice's pitch and placement: an echo, or a pulse of the beacon.
-    placed: function(type, at, voice, peak, length) {
+    placed: function(type, at, voice, peak, length, into) {
       // An equal-power panner gives the voice's two gains back from one level and one placement.
       var level = Math.sqrt(voice.left * voice.left + voice.right * voice.right);
       var panner = SonarSound.context.createStereoPanner();
       panner.pan.value = Math.atan2(voice.right, voice.left) / (Math.PI / 4) - 1;
-      panner.connect(SonarSound.output);
+      panner.connect(into || SonarSound.output);
       SonarSound.tone(type, voice.frequency, at, length, SonarSound.envelope(at, peak * level, 0.002, length, panner));
     },
 

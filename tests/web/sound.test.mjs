@@ -302,6 +302,48 @@ const CASES = [
       `the ping at ${(1000 * ping).toFixed(0)} ms, the first echoes at ${(1000 * onset).toFixed(0)} ms; ${heard.asked}`);
   }],
 
+  ['a ping started again silences the last one\'s echoes still to come, as the screen clears them', async (page) => {
+    await openPage(page);
+    await soundOn(page);
+    await settled(page);
+    // At the start the nearest walls are 150 px away: a ping's echoes begin 300 ms into it, and the page finds
+    // them well ahead of that. The ping starts again once the page has found what the first one's rings meet up
+    // to radius 100, due up to 400 ms into it: those due after the second ping starts would still sound then,
+    // about the middle pitch, under the second ping's own higher tone and before its echoes.
+    await page.evaluate(() => {
+      const space = () => window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', keyCode: 32 }));
+      window.again = { first: null, found: null, second: null, lead: null };
+      SonarState.listen((f) => {
+        const again = window.again;
+        if (f.pingsStarted && again.first === null) again.first = SonarSound.pingStart;
+        else if (f.pingsStarted && again.second === null) [again.second, again.lead] = [SonarSound.pingStart, SonarSound.lead];
+        if (again.first !== null && again.found === null && f.pingRadius >= 100) {
+          again.found = again.first + SonarSoundDesign.echoDelay(f.pingRadius);
+          setTimeout(space, 0);
+        }
+      });
+    });
+    await listen(page, ' ', 0.2);
+    await waitUntil(page, () => window.again.second !== null && sonarAudio.end() > window.again.second + 0.5, null,
+                    'the ping started again, and heard whole');
+    const BAND = [500, 900]; // the echoes' pitches, well below the ping's tone
+    const heard = await page.evaluate(([low, high]) => {
+      const { first, found, second, lead } = window.again;
+      const strongest = (a, b) => { let p = 0; for (let f = low; f <= high; f += 10) p = Math.max(p, sonarAudio.power(a, b, f)); return p; };
+      return { first, found, second, lead, old: strongest(second + 0.005, found), fresh: strongest(second + 0.3, second + 0.4) };
+    }, BAND);
+    const ms = (t) => `${(1000 * (t - heard.first)).toFixed(0)} ms`;
+    console.log(`the first ping's echoes found to ${ms(heard.found)}, the ping started again at ${ms(heard.second)} ` +
+                `(lead ${(1000 * heard.lead).toFixed(0)} ms); the strongest from ${BAND[0]} to ${BAND[1]} Hz between: ` +
+                `${heard.old.toExponential(2)}, in the second ping's first echoes ${heard.fresh.toExponential(2)}`);
+    assert.ok(heard.found > heard.second + 0.04, `the page found the first ping's echoes only as far as ${ms(heard.found)}, ` +
+                                                 `too near the second ping, at ${ms(heard.second)}, to show whether they are silenced`);
+    assert.ok(heard.fresh > 1e-4, `the second ping's echoes are heard: power ${heard.fresh}`);
+    assert.ok(heard.old < heard.fresh / 30, `the first ping's echoes are heard after it started again: power ${heard.old} ` +
+                                            `from ${ms(heard.second)} to ${ms(heard.found)}, the second ping's own ${heard.fresh}`);
+  }, { engines: { webkit: 'WebKitGTK here draws a ping slower than its sound\'s clock runs (radius 100 at 580 ms, due at 400): ' +
+                          'it asks for no echo far enough ahead to be silenced' } }],
+
   ['a free step is a short soft sound and no ping; a refused move is a low bump, then the ping', async (page) => {
     await openPage(page);
     await soundOn(page);
