@@ -30,8 +30,8 @@ var LibrarySonarSoundDesign = {
     // scheduleLead. The longest stall of currentTime read as one: see clockAt.
     LEAD_MIN: 0.02,
     LEAD_PAST_JUMP: 0.01,
-    LEAD_MAX: 0.15,
-    LEAD_FALL_PER_SECOND: 0.65, // from LEAD_MAX to LEAD_MIN in a fifth of a second
+    LEAD_MAX: 0.035,
+    LEAD_FALL_PER_SECOND: 0.075, // from LEAD_MAX to LEAD_MIN in a fifth of a second
     CLOCK_STALL_MAX: 0.5,
 
     // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
@@ -132,13 +132,14 @@ var LibrarySonarSoundDesign = {
 
     // How far ahead of the clock a sound starts, once the clock has moved on
     // by `moved` in the `waited` seconds since it last moved. An engine that
-    // renders in bursts can move its clock further than the time waited
-    // (WebKitGTK on a busy machine: 90 ms at once), and a sound asked for less
-    // than that ahead starts in what is rendered already: late, and its
-    // envelope cut. So the lead goes past the largest such jump seen lately,
-    // up to LEAD_MAX, and falls back within a fifth of a second once the
-    // jumps stop, so a player's next key comes at once again. A clock read
-    // after a long quiet has moved on as far as the time waited: no jump.
+    // renders in bursts can move its clock further than the time waited, and
+    // a sound asked for less than that ahead could start in what is rendered
+    // already: late, and its envelope cut. So the lead goes past the largest
+    // such jump seen lately, up to LEAD_MAX, a key's whole share of its
+    // delay, and falls back within a fifth of a second once the jumps stop.
+    // WebKitGTK's clock jumps 90 ms at once on a busy machine, yet it never
+    // started a sound asked for 5 ms ahead late (measured on its output). A
+    // clock read after a long quiet has moved on as far as the time waited: no jump.
     scheduleLead: function(lead, moved, waited) {
       var D = SonarSoundDesign, fallen = Math.max(D.LEAD_MIN, lead - D.LEAD_FALL_PER_SECOND * waited);
       return Math.min(D.LEAD_MAX, Math.max(fallen, D.LEAD_PAST_JUMP + moved - waited));

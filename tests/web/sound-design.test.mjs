@@ -207,9 +207,10 @@ describe('how far ahead of the clock sounds start', () => {
     ['a clock that moves with the page\'s keeps the least lead', MIN, 0.01, 0.01, MIN],
     ['a clock slower than the page\'s (a stall) keeps it too', MIN, 0.1, 0.3, MIN],
     ['a clock read after a long quiet has moved on as far as the time waited: no jump', MIN, 5, 5.001, MIN],
-    ['a jump of 90 ms puts the lead beyond it', MIN, 0.095, 0.005, PAST + 0.09],
-    ['a smaller jump leaves a larger lead as it falls', 0.1, 0.025, 0.02, 0.1 - 0.02 * FALL],
-    ['the lead falls back to the least once the jumps stop', 0.1, 10, 10, MIN],
+    ['a jump of 20 ms, a 1024-frame device\'s, puts the lead beyond it', MIN, 0.025, 0.005, PAST + 0.02],
+    ['a jump of 90 ms, WebKitGTK\'s on a busy machine, puts it at the most', MIN, 0.095, 0.005, MAX],
+    ['a smaller jump leaves a larger lead as it falls', MAX, 0.025, 0.02, MAX - 0.02 * FALL],
+    ['the lead falls back to the least once the jumps stop', MAX, 10, 10, MIN],
     // A player's next key, a fifth of a second on, comes at once again.
     ['even the largest lead is gone a fifth of a second after the jumps stop', MAX, 0.2, 0.2, MIN],
     ['however far the clock jumps, the lead stays bounded', MIN, 2.005, 0.005, MAX],
