@@ -40,11 +40,11 @@ var LibrarySonarSound = {
     last: {x: 0, y: 0, win: 0},
     voice: {count: 0, left: 0, right: 0, frequency: 0},
     group: {open: false, time: 0, sides: []}, // echoes gathering into a voice for each side
-    seenClock: {time: -1, at: 0, lead: 0}, // SonarSoundDesign.clockAt's
-    // Sounds start this far ahead of the clock, never in the past, where an
-    // engine that has rendered beyond currentTime would start them part-way
-    // through their envelopes (a click) and late: SonarSoundDesign.scheduleLead.
-    lead: 0,
+    // SonarSoundDesign.clockAt's. Sounds start `lead` ahead of the clock,
+    // never in the past, where an engine that has rendered beyond currentTime
+    // would start them part-way through their envelopes (a click) and late:
+    // SonarSoundDesign.scheduleLead.
+    seenClock: {time: -1, at: 0, lead: 0},
 
     start: function() {
       var begin = function() {
@@ -101,7 +101,7 @@ var LibrarySonarSound = {
       var samples = noise.getChannelData(0);
       for (var i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
       SonarSound.context = context;
-      SonarSound.lead = SonarSound.seenClock.lead = SonarSoundDesign.LEAD_MIN;
+      SonarSound.seenClock.lead = SonarSoundDesign.LEAD_MIN;
       SonarSound.readyWaves(context);
       SonarSound.output = output;
       SonarSound.noise = noise;
@@ -136,10 +136,10 @@ var LibrarySonarSound = {
       else if (SonarSound.on) context.resume();
     },
 
-    clock: function() {
-      var seen = SonarSound.seenClock, now = SonarSoundDesign.clockAt(seen, SonarSound.context.currentTime, performance.now());
-      SonarSound.lead = seen.lead;
-      return now;
+    // When a sound asked for now starts: the lead past the clock as read now.
+    soundTime: function() {
+      var seen = SonarSound.seenClock;
+      return SonarSoundDesign.clockAt(seen, SonarSound.context.currentTime, performance.now()) + seen.lead;
     },
 
     // A context still starting plays what is scheduled once it runs; a
@@ -151,7 +151,7 @@ var LibrarySonarSound = {
     onFrame: function(frame) {
       var last = SonarSound.last;
       if (frame.pingsStarted || frame.echoCount < SonarSound.heard) SonarSound.heard = 0;
-      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.clock() + SonarSound.lead);
+      if (SonarSound.playing()) SonarSound.hear(frame, SonarSound.soundTime());
       else SonarSound.group.open = false;
       SonarSound.heard = frame.echoCount;
       last.x = frame.playerX;

@@ -113,7 +113,7 @@ async function pingAt(page, place) {
   await page.evaluate((radius) => {
     window.ringDrawnAt = null;
     SonarState.listen((frame) => {
-      if (window.ringDrawnAt === null && frame.pingRadius >= radius) window.ringDrawnAt = sonarAudio.now() + SonarSound.lead;
+      if (window.ringDrawnAt === null && frame.pingRadius >= radius) window.ringDrawnAt = sonarAudio.now() + SonarSound.seenClock.lead;
     });
   }, place.distance / 2);
   // However late a loaded page draws that frame.
@@ -140,7 +140,7 @@ const recordPing = (page) => page.evaluate(() => {
     if (!frames) return;
     for (let i = last && f.echoCount >= last.count ? last.count : 0; i < f.echoCount; i++)
       echoes.push([HEAP32[store + 3 * i] - f.playerX, HEAP32[store + 3 * i + 1] - f.playerY]);
-    frames.push({ clock: sonarAudio.now(), lead: SonarSound.lead, radius: f.pingRadius, count: f.echoCount, echoes });
+    frames.push({ clock: sonarAudio.now(), lead: SonarSound.seenClock.lead, radius: f.pingRadius, count: f.echoCount, echoes });
   });
 });
 // The clock time by which the recorded ping is heard whole, once its last frame, back at radius 0, is drawn.
@@ -316,7 +316,7 @@ const CASES = [
       SonarState.listen((f) => {
         const again = window.again;
         if (f.pingsStarted && again.first === null) again.first = SonarSound.pingStart;
-        else if (f.pingsStarted && again.second === null) [again.second, again.lead] = [SonarSound.pingStart, SonarSound.lead];
+        else if (f.pingsStarted && again.second === null) [again.second, again.lead] = [SonarSound.pingStart, SonarSound.seenClock.lead];
         if (again.first !== null && again.found === null && f.pingRadius >= 100) {
           again.found = again.first + SonarSoundDesign.echoDelay(f.pingRadius);
           setTimeout(space, 0);
