@@ -118,7 +118,7 @@ const FRAME_SECONDS = 0.002; // the echoes are looked at this often: a pixel of 
 const SETTLING = 3;          // frames: a voice's pitch is read true once the window holds its start whole
 // A ping's echoes, heard from its onset for `seconds`: for each side the
 // first echo's distance (pixels), whether it came straight, and the
-// distances of every straight echo on that side; and the distance of the
+// distances of every echo heard on that side (`any`); and the distance of the
 // last echo heard at all (after it the echoes may have stopped because the
 // ping found no more room, not no more walls). A voice is heard from the
 // millisecond its start enters the analysis window; it is placed from what
@@ -138,12 +138,12 @@ export function hearEchoes(sound, ping, seconds) {
     }
     frames.push({ distance: (t - ping) / SECONDS_PER_PIXEL, loud: loudest >= ECHO_THRESHOLD ** 2, voices });
   }
-  const first = {}, straight = { left: [], right: [], above: [], below: [] };
+  const first = {}, any = { left: [], right: [], above: [], below: [] };
   let last = 0;
   frames.forEach(({ distance, loud, voices }, i) => {
     if (!loud) return;
     last = distance;
-    for (const { side, straight: isStraight } of voices) if (isStraight) straight[side].push(distance);
+    for (const { side } of voices) any[side].push(distance);
     for (const later of frames.slice(i, i + SETTLING)) {
       for (const { side, straight: isStraight } of later.voices) {
         if (!first[side]) first[side] = { distance, straight: false };
@@ -151,18 +151,20 @@ export function hearEchoes(sound, ping, seconds) {
       }
     }
   });
-  return { first, straight, last };
+  return { first, any, last };
 }
 
 // A wall straight on one side within `reach` pixels: that side's first echo
-// came straight from there, and so did the echo the inner ring, half the
-// outer's radius, brings from the same wall at twice the distance. An echo
-// left over from an earlier ping has no such twin.
-export function wallsNear({ first, straight }, reach) {
-  return Object.keys(straight).filter((side) => {
+// came straight from there, and that side sounds again where the inner ring,
+// half the outer's radius, brings the same wall at twice the distance. An
+// echo left over from an earlier ping has no such twin. The twin need not
+// sound straight: the outer ring, further along the same wall, is heard on
+// the sides beside it then, at nearly its pitch.
+export function wallsNear({ first, any }, reach) {
+  return Object.keys(any).filter((side) => {
     const echo = first[side];
     return echo && echo.straight && echo.distance <= reach &&
-           straight[side].some((d) => Math.abs(d - 2 * echo.distance) <= 3);
+           any[side].some((d) => Math.abs(d - 2 * echo.distance) <= 3);
   });
 }
 

@@ -95,10 +95,12 @@ function installEyes() {
   const keyDown = () => new Promise((done) => addEventListener('keydown', done, { capture: true, once: true }));
   window.eyes = {
     glance: () => glance(),
-    // The screen as the next key is taken, and a dozen turns later.
+    // The screen before the next key, and a dozen turns after it is taken.
+    // Before it is sent, not as it is taken: the page draws a ping's first
+    // steps inside the key's own handler.
     afterKey: async () => {
-      await keyDown();
       const { ring } = glance();
+      await keyDown();
       await turns(12);
       return { ...glance(), ringBefore: ring };
     },
@@ -256,11 +258,9 @@ async function playBySight(page, { mostKeys }) {
 const LISTEN_SECONDS = 0.35;  // a look's echoes are listened to this long: walls up to 175 px
 const MOVE_GAP = 0.1;          // moves are pressed at least this far apart, so that each bump is told from the next
 const HEAR_MOVE_SECONDS = 0.2; // a move's bump comes this soon after the key, or twice the delay heard last
-const PING_GAP = 1.3;          // a ping is not started until the page has drawn the last one out
+const PING_GAP = 0.05;         // a look's ping waits until the last ping has begun: started again, it silences the last one's echoes
 const HEAR_MARGIN = 8;        // pixels short of the nearest wall heard that a cell is sure to be open
 const NEAR_WALL = 21;         // a straight first echo this near walls the step that way
-const NEAREST_ECHO = 10;      // pixels: no wall is nearer a place the player can stand
-const LATE_SLACK = 5;         // pixels: echoes this near the first come with it when the first frames are late
 const ASK_EVERY = 6;          // moves away from where G was last asked, in cells, before asking again
 const ASK_AGAIN = 3;          // the same, once the goal is placed, to place it better
 const SIDE_KEY = { left: 'a', right: 'd', above: 'w', below: 's' };
@@ -341,14 +341,11 @@ async function playByHearing(page, { mostKeys }) {
     else await judge();
   };
 
-  // A ping started while the page still draws the last one has its first
-  // frames drawn late: a look waits until the last ping is drawn out.
+  // The ping a look starts is told from a bump's, asked for just before.
   const pingsOver = async () => {
     while (await clock() < lastPing + PING_GAP) await sleep(20);
   };
-  // A look listens without a word to the page until its echoes are in: the
-  // page draws the ping's first frames, which find the nearest walls, in the
-  // turns it is given, and a busy page sounds their echoes late.
+  // A look listens without a word to the page until its echoes are in.
   player.look = async () => {
     await judge();
     await pingsOver();
@@ -367,16 +364,8 @@ async function playByHearing(page, { mostKeys }) {
     delay = Math.min(0.3, Math.max(0.9 * delay, ping - from));
     const heard = hearEchoes(sound, ping, Math.min(LISTEN_SECONDS, sound.start + sound.left.length / sound.rate - ping - 0.01));
     const { first, last } = heard;
-    // The page sounds what a ping's first frames find when it draws them,
-    // and it may draw them late: the first echoes then all come at once, as
-    // late as the first frames. Whatever comes with the first echo may be
-    // anywhere nearer, down to the nearest a wall can be, half a step.
-    const soonest = Math.min(...Object.values(first).map((echo) => echo.distance));
-    const reach = Object.fromEntries(Object.keys(SIDE_KEY).map((side) => {
-      const echo = first[side];
-      if (!echo) return [side, last];
-      return [side, soonest > NEAREST_ECHO + LATE_SLACK && echo.distance <= soonest + LATE_SLACK ? NEAREST_ECHO : echo.distance];
-    }));
+    // Each side is open up to its first echo; a side with none, as far as anything was heard.
+    const reach = Object.fromEntries(Object.keys(SIDE_KEY).map((side) => [side, first[side]?.distance ?? last]));
     const walled = wallsNear(heard, NEAR_WALL);
     trace('hearing: look from', player.at, Object.entries(reach).map(([side, d]) => `${side} ${d.toFixed(0)}`).join(', '), 'walls', walled);
     const span = Math.ceil(Math.max(...Object.values(reach)) / MOVE);
