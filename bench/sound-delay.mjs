@@ -7,6 +7,8 @@
 import { spawn } from 'node:child_process';
 import { availableParallelism } from 'node:os';
 import { ENGINES, openEngine } from '../tests/web/engines.mjs';
+import { openGame } from '../tests/web/game-page.mjs';
+import { waitUntil } from '../tests/web/waits.mjs';
 import { serve } from '../web/serve.mjs';
 
 const [site, ...asked] = process.argv.slice(2);
@@ -78,17 +80,10 @@ async function measure(engineName, url) {
   const engine = await openEngine(engineName, { audio: true });
   try {
     const page = await engine.newPage();
-    await page.goto(url);
-    await page.evaluate(() => new Promise((done) => {
-      const look = () => (window.Module && Module.ctx ? done() : setTimeout(look, 20));
-      look();
-    }));
+    await openGame(page, url);
     await page.evaluate(installProbe);
     await page.press('m');
-    await page.evaluate(() => new Promise((done) => {
-      const look = () => (SonarSound.context && SonarSound.context.state === 'running' ? done() : setTimeout(look, 20));
-      look();
-    }));
+    await waitUntil(page, () => SonarSound.context && SonarSound.context.state === 'running', null, 'the sound running');
     const latency = await page.evaluate(() => [SonarSound.context.baseLatency, SonarSound.context.outputLatency]);
     const rows = [];
     for (const state of ['at rest', 'beside a busy loop on every core']) {
