@@ -116,6 +116,10 @@ const STRAIGHT = {
 const ECHO_THRESHOLD = 0.02; // the weakest echo voice taken for one, as a sine's amplitude
 const FRAME_SECONDS = 0.002; // the echoes are looked at this often: a pixel of distance
 const SETTLING = 3;          // frames: a voice's pitch is read true once the window holds its start whole
+// No wall is nearer than 10 px to where a player stands, whose echoes come
+// 20 ms into a ping; before 7 px the window still holds the last ping's
+// echoes, which a new ping silences within a few milliseconds.
+const NEAREST_HEARD = 7;
 // A ping's echoes, heard from its onset for `seconds`: for each side the
 // first echo's distance (pixels), whether it came straight, and the
 // distances of every echo heard on that side (`any`); and the distance of the
@@ -127,7 +131,7 @@ const SETTLING = 3;          // frames: a voice's pitch is read true once the wi
 export function hearEchoes(sound, ping, seconds) {
   const echo = spectra(sound, ECHO_FREQUENCIES, ANALYSIS_SECONDS);
   const frames = [];
-  for (let t = ping; t < ping + seconds; t += FRAME_SECONDS) {
+  for (let t = ping + NEAREST_HEARD * SECONDS_PER_PIXEL; t < ping + seconds; t += FRAME_SECONDS) {
     const { left, right } = echo.at(t);
     const power = ECHO_FREQUENCIES.map((_, j) => left[j] ** 2 + right[j] ** 2);
     const loudest = Math.max(...power), voices = [];

@@ -3,9 +3,9 @@
 // hears (the speakers alone, through the test page's tap on the audio
 // output). Each knows the rules and nothing of the maze, keeps a map of its
 // own and plays with the planner of players.mjs, looking or listening from
-// the edge of what it knows before stepping into the unknown. The one who
-// sees reaches the goal of maze 1 and of maze 2; the one who hears should,
-// within twice the moves of the one who sees, and is still to do (see
+// the edge of what it knows before stepping into the unknown. Both are to
+// reach the goal of maze 1 and of maze 2, the one who hears within twice the
+// moves of the one who sees; the one who hears is still a case to do (see
 // HEARING_LEFT). Each maze's fewest moves by the game's own rule are printed
 // beside what each took. Afterwards the game's own state says whether the
 // goal was reached, and whether the player's map put it where the game has
@@ -257,7 +257,8 @@ async function playBySight(page, { mostKeys }) {
 // where those ways meet.
 const LISTEN_SECONDS = 0.35;  // a look's echoes are listened to this long: walls up to 175 px
 const MOVE_GAP = 0.1;          // moves are pressed at least this far apart, so that each bump is told from the next
-const HEAR_MOVE_SECONDS = 0.2; // a move's bump comes this soon after the key, or twice the delay heard last
+const HEAR_MOVE_SECONDS = 0.12; // a move's bump is heard by this long after the key, or twice the delay heard last
+const HEAR_CHIME_SECONDS = 0.35; // and a move into the goal is listened to this much longer, for the chime's last note
 const PING_GAP = 0.05;         // a look's ping waits until the last ping has begun: started again, it silences the last one's echoes
 const HEAR_MARGIN = 8;        // pixels short of the nearest wall heard that a cell is sure to be open
 const NEAR_WALL = 21;         // a straight first echo this near walls the step that way
@@ -300,11 +301,11 @@ async function playByHearing(page, { mostKeys }) {
   // led is counted again from where they began. A move into a cell not known
   // open, or into the goal, is judged before the next.
   const pending = [];
-  let pendingFrom = null, lastPress = -Infinity, delay = 0.1;
+  let pendingFrom = null, lastTaken = -Infinity, delay = 0.1;
   const judge = async () => {
     if (!pending.length) return false;
-    const first = pending[0].from, last = pending.at(-1).from;
-    const heard = hearBumps(await recorded(page, first - 0.01, last + Math.max(HEAR_MOVE_SECONDS, 2 * delay)), first);
+    const first = pending[0].from, last = pending.at(-1).from, chime = pending.some((p) => p.intoGoal) ? HEAR_CHIME_SECONDS : 0;
+    const heard = hearBumps(await recorded(page, first - 0.01, last + Math.max(HEAR_MOVE_SECONDS, 2 * delay) + chime), first);
     // Keys are pressed further apart than a sound's delay after its key (`delay`, the longest heard lately).
     const owner = (at) => Math.max(0, pending.findLastIndex((p) => p.from <= at - 0.01));
     const bumped = new Set(heard.filter((h) => h.what === 'bump').map((h) => owner(h.at)));
@@ -316,7 +317,7 @@ async function playByHearing(page, { mostKeys }) {
       if (bumped.has(i)) {
         counts.bumps++;
         map.walls.add(edge(at, key));
-        lastPing = from + 0.3; // the bump's ping, about
+        lastPing = from + delay + 0.07; // the bump's ping follows it by 70 ms
         return;
       }
       at = next(at, key);
@@ -332,12 +333,14 @@ async function playByHearing(page, { mostKeys }) {
   player.move = async (key) => {
     counts.keys++;
     const to = next(player.at, key);
-    while (await clock() < lastPress + Math.max(MOVE_GAP, delay + 0.05)) await sleep(5);
+    // From when the last key was taken, not sent: a loaded page takes a key late.
+    while (await clock() < lastTaken + Math.max(MOVE_GAP, delay + 0.05)) await sleep(5);
     if (!pending.length) pendingFrom = player.at;
-    lastPress = await clock();
-    pending.push({ key, from: lastPress });
+    const intoGoal = !!player.wanted()?.(to);
+    pending.push({ key, from: await clock(), intoGoal });
     await press(key);
-    if (map.free.has(cell(to)) && !player.wanted()?.(to)) player.at = to; // judged with the moves after it
+    lastTaken = await clock();
+    if (map.free.has(cell(to)) && !intoGoal) player.at = to; // judged with the moves after it
     else await judge();
   };
 
@@ -408,19 +411,13 @@ async function playByHearing(page, { mostKeys }) {
   return { ...counts, at: player.at };
 }
 
-// Why the player who hears is not yet held to the bound. It places the goal
-// by G's beacon within a degree, and hears every bump and the chime; but the
-// page sounds a ping's echoes as it draws the frames that find them, and the
-// first frames after a key, which find the walls a step away, come tens of
-// milliseconds late on a busy page (a ping still drawing, a loaded machine),
-// later than the page schedules sounds ahead of the clock (20 ms): those
-// echoes come late and together, and the nearest walls are not heard for
-// where they are. The player then learns them by bumping, on one move in
-// three, at about a second a move: in maze 1 on a busy machine (18 December
-// 2026), after 10 minutes, 578 moves, 202 bumps and 284 pings, the goal not
-// yet in sight, where the one who sees was at the goal in 525 moves and under
-// 3 minutes. It runs, as a case still to do, where SONAR_HEARING_PLAYER is set.
-const HEARING_LEFT = 'the page sounds the echoes of walls a step away late when a ping\'s first frames are drawn late';
+// Why the player who hears is not yet in every run. At rest it reaches
+// maze 1's goal within the bound (604 moves against the 512 of the one who
+// sees, in 501 s); but it has not yet been shown under load, where a ping
+// drawn slower than its clock sounds near echoes late and a key taken late
+// can have its bump judged to the next key, and it takes up to half an hour
+// a run. It runs, as a case still to do, where SONAR_HEARING_PLAYER is set.
+const HEARING_LEFT = 'not yet shown to reach both goals on a loaded machine';
 const hearing = process.env.SONAR_HEARING_PLAYER ? { todo: HEARING_LEFT } : { skip: HEARING_LEFT };
 
 const SENSES = [
