@@ -24,7 +24,6 @@ var LibrarySonarSchedule = {
     turnQueued: false, // a turn is wanted
     posted: false,     // the message that runs it is on its way
     channel: null,
-    pingsBegun: 0,
 
     drawPending: function() {
       if (!SonarSchedule.redisplayPending || !GLUT.displayFunc) return;
@@ -75,10 +74,7 @@ var LibrarySonarSchedule = {
   // registered again (Emscripten's own could run two, and a ping twice as fast).
   glutIdleFunc__deps: ['$SonarSchedule'],
   glutIdleFunc: function(func) {
-    if (func) {
-      SonarState.startedPing();
-      SonarSchedule.pingsBegun++;
-    }
+    if (func) SonarState.startedPing();
     GLUT.idleFunc = func;
     SonarSchedule.queueTurn();
   },
