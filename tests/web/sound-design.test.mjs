@@ -2,16 +2,9 @@
 // echoes, the player's place and the ping's radius to when its voices are
 // heard, one for each side, their left and right gains and their pitch; the
 // goal's beacon; and the limiter's curve.
-// The library file is read as Emscripten reads it, through mergeInto.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-
-const library = {};
-new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_sound_design.js', import.meta.url), 'utf8'))(
-  (into, from) => Object.assign(into, from), { library });
-const design = library.$SonarSoundDesign;
-globalThis.SonarSoundDesign = design; // its functions name it, as in the page
+import { soundDesign as design } from './sound-reading.mjs';
 
 const PLAYER = [1000, 1000];
 const near = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-6, `${what}: ${a}, not ${b}`);

@@ -1,6 +1,16 @@
 // Reading what the speakers got, as the audio tap's bins give it: RMS per
 // channel and the peak, BIN_SECONDS wide, times in seconds from the press.
+import { readFileSync } from 'node:fs';
+
 export const BIN_SECONDS = 0.005;
+
+// The page's own sound design, read as Emscripten reads its library file,
+// through mergeInto: its timings are the cases' too, not copies of them.
+const library = {};
+new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_sound_design.js', import.meta.url), 'utf8'))(
+  (into, from) => Object.assign(into, from), { library });
+export const soundDesign = library.$SonarSoundDesign;
+globalThis.SonarSoundDesign = soundDesign; // its functions name it, as in the page
 
 // The time of the first bin whose peak passes `threshold`, or null.
 export function soundOnset(bins, threshold) {

@@ -11,7 +11,7 @@ import { differences } from './pictures.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 import { runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
-import { BIN_SECONDS, energies, leaning, soundOnset } from './sound-reading.mjs';
+import { BIN_SECONDS, energies, leaning, soundDesign, soundOnset } from './sound-reading.mjs';
 
 const places = JSON.parse(sceneText('sound-places.json'));
 const MS_PER_PIXEL = 2; // the outer ring, twice the ping's radius, reaches a wall at distance d when the radius is d / 2
@@ -155,7 +155,6 @@ const leanOf = (echoes) => echoes.reduce((sum, [dx, dy]) => sum + dx / (Math.hyp
 const HEARD_RMS = 0.005; // a bin this loud holds a voice: the quietest echo the rings find is several times more
 const QUIET_PEAK = 1e-3; // and below this nothing is heard
 const SECONDS_PER_RADIUS = 2 * MS_PER_PIXEL / 1000;
-const GROUP_SECONDS = 0.008; // the echoes of frames due this close together are one voice, at the first one's time
 const VOICE_SECONDS = 0.03; // an echo's voice and its release
 const FADE_SECONDS = 0.01; // switched off, the output falls silent this fast
 // And past it, nothing is left to hear: the fade starts at the engine's clock
@@ -172,7 +171,7 @@ const FADE_MARGIN_SECONDS = 0.1;
 // an earlier one began, with more lead before it fell, and a voice starts
 // no sooner than a step after the one before: a frame's latest is never
 // before its predecessor's and a step.
-const MIN_VOICE_GAP = 0.002;
+const { GROUP_SECONDS, MIN_VOICE_GAP } = soundDesign;
 function dueWindows(frames, ping, from) {
   let latest = -Infinity;
   return frames.filter((f) => f.echoes.length).map((f) => {
