@@ -7,27 +7,38 @@ import { waitUntil } from './waits.mjs';
 
 // Waits until the tap has kept the output up to `to` on the clock, then
 // returns the samples from `from`: {start, rate, left, right}. Output older
-// than KEEP_SECONDS is let go, as it will not be listened to again.
+// than KEEP_SECONDS is let go, as it will not be listened to again. Every
+// sound a player listens for lies below 3 kHz: the samples come averaged in
+// fours (a quarter of the rate), which leaves those sounds all but whole
+// and is a quarter of the work, the page's and the ears'.
 const KEEP_SECONDS = 5;
+const AVERAGED = 4;
 export async function recorded(page, from, to) {
   await waitUntil(page, (t) => sonarAudio.end() >= t, to, `the output recorded up to ${to.toFixed(2)} s on the clock`, 30_000);
-  const got = await page.evaluate(([a, b, keep]) => {
+  const got = await page.evaluate(([a, b, keep, averaged]) => {
     const blocks = sonarAudio.blocks;
     while (blocks.length > 1 && blocks[1].time < b - keep) blocks.shift();
     const kept = blocks.filter((k) => k.time + k.left.length / k.rate > a && k.time < b);
     if (!kept.length) return null;
     const n = kept.reduce((sum, k) => sum + k.left.length, 0);
-    const left = new Float32Array(n), right = new Float32Array(n);
+    const left = new Float32Array(Math.floor(n / averaged)), right = new Float32Array(left.length);
     let i = 0;
-    for (const k of kept) { left.set(k.left, i); right.set(k.right, i); i += k.left.length; }
+    for (const k of kept) {
+      for (let j = 0; j < k.left.length; j++, i++) {
+        left[Math.floor(i / averaged)] += k.left[j] / averaged;
+        right[Math.floor(i / averaged)] += k.right[j] / averaged;
+      }
+    }
     const base64 = (samples) => {
       const bytes = new Uint8Array(samples.buffer);
       let text = '';
       for (let j = 0; j < bytes.length; j += 0x8000) text += String.fromCharCode(...bytes.subarray(j, j + 0x8000));
       return btoa(text);
     };
-    return { start: kept[0].time, rate: kept[0].rate, left: base64(left), right: base64(right) };
-  }, [from, to, KEEP_SECONDS]);
+    // An average stands for the middle of its samples.
+    const rate = kept[0].rate;
+    return { start: kept[0].time + (averaged - 1) / 2 / rate, rate: rate / averaged, left: base64(left), right: base64(right) };
+  }, [from, to, KEEP_SECONDS, AVERAGED]);
   if (!got) throw new Error(`nothing recorded between ${from.toFixed(2)} s and ${to.toFixed(2)} s`);
   const samples = (text) => new Float32Array(new Uint8Array(Buffer.from(text, 'base64')).buffer);
   return { start: got.start, rate: got.rate, left: samples(got.left), right: samples(got.right) };

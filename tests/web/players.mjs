@@ -135,7 +135,9 @@ export function way(from, wanted, { free, walls, bounds, throughUnknown }) {
 //   map (newMap), at (its cell, which move keeps), reached, counts.keys;
 //   move(key): presses a move key, and keeps the map and `at`;
 //   wanted(): a test of the cells inside the goal, once placed, else null;
-//   look(): optional, senses from here what the map may learn;
+//   look(): optional, senses from here what the map may learn; `looked`,
+//     the cells looked from, is the player's if it has one (a player may
+//     look on its own, as it moves);
 //   beforePlan(): optional, runs before each plan;
 //   settle(): optional, after a walk through known cells: makes sure of
 //     where the walk led (a player may judge its moves after the fact), and
@@ -143,7 +145,7 @@ export function way(from, wanted, { free, walls, bounds, throughUnknown }) {
 // `goal()` says where the goal is believed to be, for a failure's message.
 export async function play(player, { mostKeys, goal }) {
   const { map } = player;
-  const looked = new Set();
+  const looked = player.looked ?? new Set();
   const lookHere = async () => {
     if (!player.look || looked.has(cell(player.at))) return false;
     looked.add(cell(player.at));

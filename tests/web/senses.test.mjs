@@ -288,13 +288,18 @@ async function playByHearing(page, { mostKeys }) {
   const press = hands(page);
   const counts = { keys: 0, bumps: 0, pings: 0, asked: 0 };
   const map = newMap();
-  const player = { map, counts, at: [0, 0], reached: false };
+  const looked = new Set();
+  const player = { map, counts, looked, at: [0, 0], reached: false };
   const ways = [], notGoal = new Set();
   let goal = null, askedAt = null, lastPing = -Infinity;
   const here = () => player.at.map((c) => c * MOVE);
   await press('m');
   await waitUntil(page, () => sonarAudio.end() > 0 && sonarAudio.end() > sonarAudio.now() - 0.3, null, 'the sound on and recorded');
   const clock = () => page.evaluate(() => sonarAudio.now());
+  // Sleeps until the clock passes `time`, asking it as seldom as it may.
+  const untilClock = async (time) => {
+    for (let now = await clock(); now < time; now = await clock()) await sleep(Math.max(5, 1000 * (time - now)));
+  };
 
   // Moves are pressed a little apart and judged after the fact, together:
   // each bump belongs to the last key pressed before it, and where the moves
@@ -302,10 +307,14 @@ async function playByHearing(page, { mostKeys }) {
   // open, or into the goal, is judged before the next.
   const pending = [];
   let pendingFrom = null, lastTaken = -Infinity, delay = 0.1;
-  const judge = async () => {
+  // `sound`, if given, is what was recorded since the moves, kept if it lasts long enough.
+  const judge = async (sound = null) => {
     if (!pending.length) return false;
-    const first = pending[0].from, last = pending.at(-1).from, chime = pending.some((p) => p.intoGoal) ? HEAR_CHIME_SECONDS : 0;
-    const heard = hearBumps(await recorded(page, first - 0.01, last + Math.max(HEAR_MOVE_SECONDS, 2 * delay) + chime), first);
+    const first = pending[0].from, last = pending.at(-1), chime = pending.some((p) => p.intoGoal) ? HEAR_CHIME_SECONDS : 0;
+    // Up to a bump's delay past the last key sent, and past when it was taken: a loaded page takes a key late.
+    const end = Math.max(last.from + Math.max(HEAR_MOVE_SECONDS, 2 * delay), last.taken + HEAR_MOVE_SECONDS) + chime;
+    const lasts = sound && sound.start <= first - 0.01 && sound.start + sound.left.length / sound.rate >= end;
+    const heard = hearBumps(lasts ? sound : await recorded(page, first - 0.01, end), first);
     // Keys are pressed further apart than a sound's delay after its key (`delay`, the longest heard lately).
     const owner = (at) => Math.max(0, pending.findLastIndex((p) => p.from <= at - 0.01));
     const bumped = new Set(heard.filter((h) => h.what === 'bump').map((h) => owner(h.at)));
@@ -334,35 +343,33 @@ async function playByHearing(page, { mostKeys }) {
     counts.keys++;
     const to = next(player.at, key);
     // From when the last key was taken, not sent: a loaded page takes a key late.
-    while (await clock() < lastTaken + Math.max(MOVE_GAP, delay + 0.05)) await sleep(5);
+    await untilClock(lastTaken + Math.max(MOVE_GAP, delay + 0.05));
     if (!pending.length) pendingFrom = player.at;
     const intoGoal = !!player.wanted()?.(to);
     pending.push({ key, from: await clock(), intoGoal });
     await press(key);
-    lastTaken = await clock();
+    lastTaken = pending.at(-1).taken = await clock();
     if (map.free.has(cell(to)) && !intoGoal) player.at = to; // judged with the moves after it
-    else await judge();
+    else if (intoGoal || looked.has(cell(to))) await judge();
+    else await judgeWithLook(to);
   };
 
   // The ping a look starts is told from a bump's, asked for just before.
   const pingsOver = async () => {
-    while (await clock() < lastPing + PING_GAP) await sleep(20);
+    await untilClock(lastPing + PING_GAP);
   };
-  // A look listens without a word to the page until its echoes are in.
-  player.look = async () => {
-    await judge();
-    await pingsOver();
-    let from, sound, ping = null;
-    // A ping not heard (as the first may not be, while the sound starts) is pinged again.
-    for (let tries = 0; ping === null; tries++) {
-      assert.ok(tries < 3, `no ping heard at ${cell(player.at)}`);
-      counts.pings++;
-      from = await clock();
-      await press(' ');
-      await sleep(1000 * (delay + LISTEN_SECONDS));
-      sound = await recorded(page, from - 0.01, from + delay + LISTEN_SECONDS + 0.05);
-      ping = pingOnset(sound, from - 0.005);
-    }
+  // A ping from here, heard: {from, sound, ping}, the ping's onset null
+  // where it was not heard; the sound recorded from `since`, if earlier.
+  const pingOnce = async (since = Infinity) => {
+    counts.pings++;
+    const from = await clock();
+    await press(' ');
+    await sleep(1000 * (delay + LISTEN_SECONDS));
+    const sound = await recorded(page, Math.min(since, from - 0.01), from + delay + LISTEN_SECONDS + 0.05);
+    return { from, sound, ping: pingOnset(sound, from - 0.005) };
+  };
+  // What a ping's echoes say of the cells around.
+  const understand = ({ from, sound, ping }) => {
     lastPing = ping;
     delay = Math.min(0.3, Math.max(0.9 * delay, ping - from));
     const heard = hearEchoes(sound, ping, Math.min(LISTEN_SECONDS, sound.start + sound.left.length / sound.rate - ping - 0.01));
@@ -379,6 +386,29 @@ async function playByHearing(page, { mostKeys }) {
       }
     }
     for (const side of walled) map.walls.add(edge(player.at, SIDE_KEY[side]));
+  };
+  // A look listens without a word to the page until its echoes are in.
+  player.look = async () => {
+    await judge();
+    await pingsOver();
+    let heard = { ping: null };
+    // A ping not heard (as the first may not be, while the sound starts) is pinged again.
+    for (let tries = 0; heard.ping === null; tries++) {
+      assert.ok(tries < 3, `no ping heard at ${cell(player.at)}`);
+      heard = await pingOnce();
+    }
+    understand(heard);
+  };
+  // A move into a cell not yet looked from is followed by a look's ping as
+  // soon as a next move could be, and judged with it: a step's ping is the
+  // new cell's look. A bump pings by itself first, where the player has looked.
+  const judgeWithLook = async (to) => {
+    await untilClock(lastTaken + Math.max(MOVE_GAP, delay + 0.05));
+    const heard = await pingOnce(pending[0].from - 0.01);
+    await judge(heard.sound);
+    if (cell(player.at) !== cell(to) || heard.ping === null) return;
+    understand(heard);
+    looked.add(cell(to));
   };
   const ask = async () => {
     await judge();
@@ -406,6 +436,7 @@ async function playByHearing(page, { mostKeys }) {
     if (inGoal || moved >= (goal ? ASK_AGAIN : ASK_EVERY)) await ask();
   };
   await player.look(); // the first ping also says the sound is heard
+  looked.add(cell(player.at));
   await play(player, { mostKeys, goal: () => `placed at ${goal}` });
   await judge();
   return { ...counts, at: player.at };
