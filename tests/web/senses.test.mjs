@@ -442,13 +442,15 @@ async function playByHearing(page, { mostKeys }) {
   return { ...counts, at: player.at };
 }
 
-// Why the player who hears is not yet in every run. At rest it reaches
-// maze 1's goal within the bound (604 moves against the 512 of the one who
-// sees, in 501 s); but it has not yet been shown under load, where a ping
-// drawn slower than its clock sounds near echoes late and a key taken late
-// can have its bump judged to the next key, and it takes up to half an hour
-// a run. It runs, as a case still to do, where SONAR_HEARING_PLAYER is set.
-const HEARING_LEFT = 'not yet shown to reach both goals on a loaded machine';
+// Why the player who hears is not yet in every run. Its ears tell steps
+// from bumps on a loaded machine too (no move misjudged in 1,025, on two
+// cores with the other six busy), but how far it wanders before the
+// goal comes in sight varies from run to run: maze 1 took it 604 and 690
+// moves in two runs, within twice the 512 of the one who sees, and more
+// than 1,024 in a third; a look every 1.5 s on two cores makes both mazes
+// half an hour and more. It runs, as a case still to do, where
+// SONAR_HEARING_PLAYER is set.
+const HEARING_LEFT = 'not yet within twice the moves by sight in every run';
 const hearing = process.env.SONAR_HEARING_PLAYER ? { todo: HEARING_LEFT } : { skip: HEARING_LEFT };
 
 const SENSES = [
