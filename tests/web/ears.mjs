@@ -44,6 +44,9 @@ export async function recorded(page, from, to) {
   return { start: got.start, rate: got.rate, left: samples(got.left), right: samples(got.right) };
 }
 
+// When a recording ends, on the clock.
+export const soundEnd = (sound) => sound.start + sound.left.length / sound.rate;
+
 // The magnitudes of some frequencies (Hz) in a Hann window `seconds` wide,
 // in each channel, as the amplitudes of the sines they would be: at(time)
 // gives {left, right}, arrays in the order of `frequencies`.
@@ -92,7 +95,7 @@ const SECONDS_PER_PIXEL = 0.002; // the outer ring reaches a wall d pixels away 
 // tone passes `threshold`, from `from` on; null if none.
 export function pingOnset(sound, from, threshold = 0.05) {
   const ping = spectra(sound, [PING_HZ], ANALYSIS_SECONDS);
-  const end = sound.start + sound.left.length / sound.rate;
+  const end = soundEnd(sound);
   for (let t = from; t < end; t += 0.001) {
     const { left, right } = ping.at(t);
     if (left[0] + right[0] > threshold) return t;
@@ -191,7 +194,7 @@ export function wallsNear({ first, any }, reach) {
 // Returns [{at, what}], in order.
 const BUMP_HZ = 70, CHIME_HZ = [1047, 1568];
 export function hearBumps(sound, from) {
-  const end = sound.start + sound.left.length / sound.rate;
+  const end = soundEnd(sound);
   const bumps = spectra(sound, [BUMP_HZ], 0.02), chimes = spectra(sound, CHIME_HZ, 0.04);
   const level = (tones, t, j) => { const { left, right } = tones.at(t); return left[j] + right[j]; };
   const heard = [];
@@ -219,7 +222,7 @@ export function hearBumps(sound, from) {
 const THIRDS = Array.from({ length: 481 }, (_, i) => 1380 + 3 * i);
 const BEACON_LEVEL = 0.003; // a third harmonic this loud (at its first 20 ms): the beacon's, from up to about 500 px away
 export function hearBeacon(sound, from) {
-  const end = sound.start + sound.left.length / sound.rate;
+  const end = soundEnd(sound);
   const band = spectra(sound, THIRDS.filter((_, i) => i % 8 === 0), 0.02);
   // The first pulse's start: the first 5 ms whose band is loud, then loud
   // again 100 and 200 ms on, and quieter between, as three pulses are.

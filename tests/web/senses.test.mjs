@@ -12,7 +12,7 @@
 // it. Chromium.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, wallsNear } from './ears.mjs';
+import { hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
 import { insideGoal } from './game-page.mjs';
 import { MAZES, MOVE, STEPS, cell, checkGame, edge, hands, newMap, next, openMaze, play } from './players.mjs';
 import { sceneText } from './scenes.mjs';
@@ -300,6 +300,8 @@ async function playByHearing(page, { mostKeys }) {
   const untilClock = async (time) => {
     for (let now = await clock(); now < time; now = await clock()) await sleep(Math.max(5, 1000 * (time - now)));
   };
+  // A key is pressed this long after the last was taken, not sent: a loaded page takes a key late.
+  const untilNextKey = () => untilClock(lastTaken + Math.max(MOVE_GAP, delay + 0.05));
 
   // Moves are pressed a little apart and judged after the fact, together:
   // each bump belongs to the last key pressed before it, and where the moves
@@ -313,7 +315,7 @@ async function playByHearing(page, { mostKeys }) {
     const first = pending[0].from, last = pending.at(-1), chime = pending.some((p) => p.intoGoal) ? HEAR_CHIME_SECONDS : 0;
     // Up to a bump's delay past the last key sent, and past when it was taken: a loaded page takes a key late.
     const end = Math.max(last.from + Math.max(HEAR_MOVE_SECONDS, 2 * delay), last.taken + HEAR_MOVE_SECONDS) + chime;
-    const lasts = sound && sound.start <= first - 0.01 && sound.start + sound.left.length / sound.rate >= end;
+    const lasts = sound && sound.start <= first - 0.01 && soundEnd(sound) >= end;
     const heard = hearBumps(lasts ? sound : await recorded(page, first - 0.01, end), first);
     // Keys are pressed further apart than a sound's delay after its key (`delay`, the longest heard lately).
     const owner = (at) => Math.max(0, pending.findLastIndex((p) => p.from <= at - 0.01));
@@ -342,8 +344,7 @@ async function playByHearing(page, { mostKeys }) {
   player.move = async (key) => {
     counts.keys++;
     const to = next(player.at, key);
-    // From when the last key was taken, not sent: a loaded page takes a key late.
-    await untilClock(lastTaken + Math.max(MOVE_GAP, delay + 0.05));
+    await untilNextKey();
     if (!pending.length) pendingFrom = player.at;
     const intoGoal = !!player.wanted()?.(to);
     pending.push({ key, from: await clock(), intoGoal });
@@ -355,9 +356,7 @@ async function playByHearing(page, { mostKeys }) {
   };
 
   // The ping a look starts is told from a bump's, asked for just before.
-  const pingsOver = async () => {
-    await untilClock(lastPing + PING_GAP);
-  };
+  const pingsOver = () => untilClock(lastPing + PING_GAP);
   // A ping from here, heard: {from, sound, ping}, the ping's onset null
   // where it was not heard; the sound recorded from `since`, if earlier.
   const pingOnce = async (since = Infinity) => {
@@ -372,7 +371,7 @@ async function playByHearing(page, { mostKeys }) {
   const understand = ({ from, sound, ping }) => {
     lastPing = ping;
     delay = Math.min(0.3, Math.max(0.9 * delay, ping - from));
-    const heard = hearEchoes(sound, ping, Math.min(LISTEN_SECONDS, sound.start + sound.left.length / sound.rate - ping - 0.01));
+    const heard = hearEchoes(sound, ping, Math.min(LISTEN_SECONDS, soundEnd(sound) - ping - 0.01));
     const { first, last } = heard;
     // Each side is open up to its first echo; a side with none, as far as anything was heard.
     const reach = Object.fromEntries(Object.keys(SIDE_KEY).map((side) => [side, first[side]?.distance ?? last]));
@@ -403,7 +402,7 @@ async function playByHearing(page, { mostKeys }) {
   // soon as a next move could be, and judged with it: a step's ping is the
   // new cell's look. A bump pings by itself first, where the player has looked.
   const judgeWithLook = async (to) => {
-    await untilClock(lastTaken + Math.max(MOVE_GAP, delay + 0.05));
+    await untilNextKey();
     const heard = await pingOnce(pending[0].from - 0.01);
     await judge(heard.sound);
     if (cell(player.at) !== cell(to) || heard.ping === null) return;
