@@ -44,7 +44,7 @@ var LibrarySonarSound = {
     // never in the past, where an engine that has rendered beyond currentTime
     // would start them part-way through their envelopes (a click) and late:
     // SonarSoundDesign.scheduleLead.
-    seenClock: {time: -1, at: 0, lead: 0},
+    seenClock: {time: -1, at: 0, lead: 0, read: -1, readAt: 0},
 
     start: function() {
       var begin = function() {

@@ -113,21 +113,31 @@ var LibrarySonarSoundDesign = {
     },
 
     // The audio clock at the page's time `at` (ms), from its currentTime
-    // `time`; `seen` {time, at, lead} keeps the clock when it last moved, the
-    // page's time then, and how far ahead of the clock sounds start. Some
-    // engines move currentTime in steps, and a busy machine can stall it for a
-    // fifth of a second (WebKitGTK's, seen here); between two moves it runs on
-    // with the page's clock, so that a sound meant to follow another by so
-    // much does, in what is heard.
+    // `time`; `seen` {time, at, lead, read, readAt} keeps the clock when it
+    // last moved, the page's time then, how far ahead of the clock sounds
+    // start, and the page's last reading and its time. Some engines move
+    // currentTime in steps, and a busy machine can stall it for a fifth of a
+    // second (WebKitGTK's, seen here); between two moves it runs on with the
+    // page's clock, so that a sound meant to follow another by so much does,
+    // in what is heard.
+    // A page held up for a while reads a clock that the audio thread has
+    // left behind: Firefox's, on a busy machine, came 37 ms behind after the
+    // page's 43 ms away. The audio ran on meanwhile, so the clock is never
+    // taken to be behind the page's last reading by more than its time away.
+    // A page away for longer was hidden or silent, its clock maybe suspended.
     clockAt: function(seen, time, at) {
       var D = SonarSoundDesign, waited = Math.max(0, (at - seen.at) / 1000);
+      var away = Math.max(0, (at - seen.readAt) / 1000);
+      var least = seen.read >= 0 && away <= D.CLOCK_STALL_MAX ? seen.read + away : -Infinity;
+      seen.read = time;
+      seen.readAt = at;
       if (time !== seen.time) {
         if (seen.time >= 0) seen.lead = D.scheduleLead(seen.lead, time - seen.time, waited);
         seen.time = time;
         seen.at = at;
         waited = 0;
       }
-      return time + Math.min(D.CLOCK_STALL_MAX, waited);
+      return Math.max(least, time + Math.min(D.CLOCK_STALL_MAX, waited));
     },
 
     // How far ahead of the clock a sound starts, once the clock has moved on

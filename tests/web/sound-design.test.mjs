@@ -212,16 +212,40 @@ describe('how far ahead of the clock sounds start', () => {
     test(what, () => near(design.scheduleLead(lead, moved, waited), after, what));
 });
 
+describe('the clock as the page reads it', () => {
+  const STALL = design.CLOCK_STALL_MAX;
+  // Every 5 ms from `from` (ms) for `ms`, the clock standing at `time`.
+  const standing = (time, from, ms) => Array.from({ length: ms / 5 }, (_, k) => [time, from + 5 * k]);
+  const CASES = [
+    // [what, readings [currentTime, the page's time (ms)], the clock taken at the last]
+    ['a clock that moves is taken as read', [[1, 1000], [1.016, 1016]], 1.016],
+    ['a clock standing still runs on with the page\'s', [[1, 1000], [1, 1030]], 1.03],
+    // Firefox on a busy machine: the page away 43 ms read a clock 37 ms behind the audio's.
+    ['a reading after the page was held up is never behind the last one run on by the time away',
+      [[65.7531, 64844], [65.7560, 64887]], 65.7531 + 0.043],
+    // WebKitGTK's and Firefox's audio stalled 120 ms while the page read every 5 ms: what it renders next is the clock.
+    ['a clock that moves again after a stall is taken as read', [...standing(14.2454, 12909, 125), [14.2832, 13035]], 14.2832],
+    ['a page away longer than a stall, hidden or silent, takes the clock as read', [[1, 1000], [1.1, 1000 + 1000 * STALL + 100]], 1.1],
+  ];
+  for (const [what, readings, taken] of CASES)
+    test(what, () => {
+      const seen = { time: -1, at: 0, lead: design.LEAD_MIN, read: -1, readAt: 0 };
+      const clock = readings.map(([time, at]) => design.clockAt(seen, time, at)).at(-1);
+      near(clock, taken, what);
+    });
+});
+
 // An engine's clock as the page reads it: currentTime moves in whole steps of
 // a device's buffer. The page reads it at each key's frame, a millisecond
-// after the key, and every 4 ms while a ping plays (a ping every fourth key).
+// after the key, and every 4 ms while a ping plays (a ping every fourth key),
+// up to the next key.
 // Returns, for every key, the page's share of its delay, from the key to its
 // sound's start, in the time the clock stands for; and how far that start
 // lies beyond what the engine has rendered by then, with the render quantum
 // in progress.
 const QUANTUM = 128 / 44100;
 function playedKeys({ step, pauses }) {
-  const seen = { time: -1, at: 0, lead: design.LEAD_MIN };
+  const seen = { time: -1, at: 0, lead: design.LEAD_MIN, read: -1, readAt: 0 };
   const clockAt = (t) => Math.floor(t / step) * step;
   const read = (t) => design.clockAt(seen, clockAt(t), 1000 * t);
   const keys = [];
@@ -230,7 +254,8 @@ function playedKeys({ step, pauses }) {
     t += pause;
     const frame = t + 0.001, start = read(frame) + seen.lead;
     keys.push({ share: start - t, beyondRendered: start - (clockAt(frame) + QUANTUM) });
-    if (i % 4 === 3) for (let k = 1; k < 300; k++) read(t + 0.004 * k);
+    const playing = i % 4 === 3 ? Math.min(1.2, pauses[i + 1] ?? 1.2) : 0;
+    for (let k = 1; 0.004 * k < playing; k++) read(t + 0.004 * k);
   });
   return keys;
 }
