@@ -285,9 +285,11 @@ const CASES = [
     // Three moves up and three left of the start, both walls of the first room are 90 px away: their first echoes come together.
     const { heard, ping, onset } = await pingAt(page, { keys: 'aaawww', distance: 90 });
     // The wall on the left sounds about 660 Hz, fully left; the one above about 933, centred. So the right ear
-    // hears the wall above alone, its strongest tone in the upper band, and the lower band is the left ear's.
-    // One voice of both would sound in both ears at one pitch between (about 785 Hz). Judged by ear, not by
-    // peaks against a trough: voices a few milliseconds apart make the sum's spectrum a comb.
+    // hears the wall above alone, far more in the upper band than in the lower, and the lower band is the left
+    // ear's. One voice of both would sound in both ears alike, at one pitch between (about 785 Hz). Judged by
+    // ear, not by peaks against a trough: voices a few milliseconds apart make the sum's spectrum a comb. Nor by
+    // the right ear's strongest tone alone: on a busy machine frames come late and gather more of the wall
+    // above, further along it and lower, into its first voice (790 Hz seen in WebKitGTK).
     const [LOW, HIGH] = [[540, 720], [840, 1050]];
     const ears = await page.evaluate(([a, b, low, high]) => Object.fromEntries(['left', 'right'].map((ear) => {
       const strongest = (band) => { let p = 0; for (let f = band[0]; f <= band[1]; f += 4) p = Math.max(p, sonarAudio.power(a, b, f, ear)); return p; };
@@ -296,7 +298,7 @@ const CASES = [
     const said = Object.entries(ears).map(([ear, e]) => `${ear} ear: strongest ${e.pitch} Hz, lower band ` +
                                                          `${e.low.toExponential(2)}, upper ${e.high.toExponential(2)}`).join('; ');
     console.log(`the corner's first echoes: ${said}`);
-    assert.ok(ears.right.pitch >= HIGH[0] && ears.left.low > 3 * ears.right.low,
+    assert.ok(ears.right.high > 3 * ears.right.low && ears.left.low > 3 * ears.right.low,
       `the corner is two voices, the wall above alone in the right ear and the left wall's lower one in the left: ${said}; ` +
       `the ping at ${(1000 * ping).toFixed(0)} ms, the first echoes at ${(1000 * onset).toFixed(0)} ms; ${heard.asked}`);
   }],
