@@ -4,7 +4,9 @@
 // after every frame and plays what library_sonar_sound_design.js decides;
 // the game never knows.
 // No audio context exists until sound is first turned on, and every sound is
-// made here from oscillators, noise and envelopes: nothing is fetched.
+// made here, tones and noise written into buffers with their envelopes:
+// nothing is fetched. A sound that reaches the audio thread after its start
+// (a busy machine holds the page) then sounds whole, only later.
 
 var LibrarySonarSound = {
   $SonarSound__deps: ['$SonarState', '$SonarSoundDesign', '$SonarAnnounce'],
@@ -25,14 +27,13 @@ var LibrarySonarSound = {
     BEACON_PEAK: 0.1,
     NOTHING_PEAK: 0.2,
     FADE_SECONDS: 0.01, // turning sound off: gone this fast, with no click
-    WAVES: ['sine', 'triangle', 'square'], // every oscillator type the sounds play
 
     on: false,
     context: null,
     output: null, // every sound's way to the speakers: a gain, then the limiter
     echoes: null, // the way of the running ping's echoes into the output
     level: 0,     // the output gain's level, 0 or 1
-    noise: null,  // a buffer of white noise for steps and bumps
+    sounds: null, // the buffers of the sounds that are always the same
     button: null,
     pingStart: -Infinity,
     lastVoice: -Infinity,
@@ -97,22 +98,57 @@ var LibrarySonarSound = {
       var output = context.createGain();
       output.gain.value = 0;
       output.connect(limiter);
-      var noise = context.createBuffer(1, Math.round(context.sampleRate * 0.2), context.sampleRate);
-      var samples = noise.getChannelData(0);
-      for (var i = 0; i < samples.length; i++) samples[i] = Math.random() * 2 - 1;
       SonarSound.context = context;
       SonarSound.seenClock.lead = SonarSoundDesign.LEAD_MIN;
-      SonarSound.readyWaves(context);
       SonarSound.output = output;
-      SonarSound.noise = noise;
+      SonarSound.sounds = SonarSound.makeSounds();
     },
 
-    // An engine works out a wave's tables when the first oscillator of its
-    // type is made: 8 to 11 ms here, and on a busy machine long enough for the
-    // clock to pass the sound being made, which then starts cut. So they are
-    // made now, while sound is turned on, before any sound is asked for.
-    readyWaves: function(context) {
-      SonarSound.WAVES.forEach(function(type) { context.createOscillator().type = type; });
+    // Made once, as sound is first turned on, before any sound is asked for.
+    makeSounds: function() {
+      var S = SonarSound, sine = S.sine, triangle = S.triangle;
+      return {
+        // A sonar ping: a bright tone that falls a little as it dies away.
+        ping: S.written(sine, 1320, 1150, 0.15, S.PING_PEAK, 0.004),
+        step: S.written(S.noise, 0, 0, 0.07, S.STEP_PEAK, 0.004),
+        bumpTone: S.written(sine, 70, 70, 0.14, S.BUMP_PEAK, 0.003),
+        bumpNoise: S.written(S.noise, 0, 0, 0.08, S.BUMP_PEAK / 2, 0.002),
+        chime: [1047, 1319, 1568].map(function(f) { return S.written(triangle, f, f, 0.6, S.CHIME_PEAK, 0.005); }),
+        // Choosing a maze: a short fall, back to the start.
+        reset: S.written(triangle, 700, 250, 0.2, S.RESET_PEAK, 0.005),
+        nothing: [330, 220].map(function(f) { return S.written(sine, f, f, 0.08, S.NOTHING_PEAK, 0.005); }),
+      };
+    },
+
+    // Waves of a phase in turns, each peaking at 1.
+    sine: function(turns) { return Math.sin(2 * Math.PI * turns); },
+    triangle: function(turns) { return 1 - 4 * Math.abs(turns - Math.floor(turns + 0.5)); },
+    noise: function() { return Math.random() * 2 - 1; },
+
+    // A sound of `wave` written into a buffer: its pitch going from `from` to
+    // `to` Hz in `length` seconds, on an envelope silent at its start, up to
+    // `peak` in `attack` seconds, down to a thousandth of it by `length` with
+    // an exponential fall, which sounds natural, and silent 5 ms after.
+    written: function(wave, from, to, length, peak, attack) {
+      var rate = SonarSound.context.sampleRate, n = Math.ceil((length + 0.005) * rate);
+      var buffer = SonarSound.context.createBuffer(1, n, rate), samples = buffer.getChannelData(0);
+      for (var i = 0, turns = 0; i < n; i++) {
+        var t = i / rate, level = t < attack ? t / attack : t < length ? Math.pow(0.001, (t - attack) / (length - attack)) :
+          0.001 * (1 - (t - length) / 0.005);
+        samples[i] = peak * level * wave(turns);
+        turns += (from && from * Math.pow(to / from, Math.min(t, length) / length)) / rate;
+      }
+      return buffer;
+    },
+
+    // A band-limited square wave at `frequency`: its odd harmonics below half
+    // the sample rate, scaled to peak at about 1.
+    square: function(frequency) {
+      var highest = SonarSound.context.sampleRate / 2;
+      return function(turns) {
+        for (var k = 1, sum = 0; k * frequency < highest; k += 2) sum += Math.sin(2 * Math.PI * k * turns) / k;
+        return sum * 4 / Math.PI / 1.18;
+      };
     },
 
     silence: function() {
@@ -206,58 +242,40 @@ var LibrarySonarSound = {
       if (!group.open) return;
       group.open = false;
       group.sides.forEach(function(sums) {
-        if (sums.count) SonarSound.placed('sine', group.time, SonarSoundDesign.voiceOf(sums, SonarSound.voice), SonarSound.ECHO_PEAK, SonarSound.ECHO_SECONDS, SonarSound.echoes);
+        if (!sums.count) return;
+        var voice = SonarSoundDesign.voiceOf(sums, SonarSound.voice), S = SonarSound;
+        S.placed(S.written(S.sine, voice.frequency, voice.frequency, S.ECHO_SECONDS, S.ECHO_PEAK * S.levelOf(voice), 0.002), group.time, voice, S.echoes);
       });
     },
 
-    // An envelope into `into` (the output if none): silent at `at`, up to
-    // `peak` in `attack` seconds, down to silence by `at + length`, with an
-    // exponential fall, which sounds natural.
-    envelope: function(at, peak, attack, length, into) {
-      var gain = SonarSound.context.createGain();
-      gain.gain.setValueAtTime(0, at);
-      gain.gain.linearRampToValueAtTime(peak, at + attack);
-      gain.gain.exponentialRampToValueAtTime(peak * 0.001, at + length);
-      gain.gain.linearRampToValueAtTime(0, at + length + 0.005);
-      gain.connect(into || SonarSound.output);
-      return gain;
-    },
-
-    tone: function(type, frequency, at, length, into) {
-      var oscillator = SonarSound.context.createOscillator();
-      oscillator.type = type;
-      oscillator.frequency.setValueAtTime(frequency, at);
-      oscillator.connect(into);
-      oscillator.start(at);
-      oscillator.stop(at + length + 0.01);
-      return oscillator;
-    },
-
-    noiseBurst: function(cutoff, at, length, into) {
-      var source = SonarSound.context.createBufferSource(), filter = SonarSound.context.createBiquadFilter();
-      source.buffer = SonarSound.noise;
-      filter.type = 'lowpass';
-      filter.frequency.value = cutoff;
-      source.connect(filter);
-      filter.connect(into);
+    // A buffer played at `at` into `into` (the output if none), through a
+    // filter that passes what lies below `cutoff` Hz, if given.
+    play: function(buffer, at, into, cutoff) {
+      var context = SonarSound.context, source = context.createBufferSource(), to = into || SonarSound.output;
+      source.buffer = buffer;
+      if (cutoff) {
+        var filter = context.createBiquadFilter();
+        filter.type = 'lowpass';
+        filter.frequency.value = cutoff;
+        filter.connect(to);
+        to = filter;
+      }
+      source.connect(to);
       source.start(at);
-      source.stop(at + length + 0.01);
     },
 
-    // A sonar ping: a bright tone that falls a little as it dies away.
-    ping: function(at) {
-      var tone = SonarSound.tone('sine', 1320, at, 0.15, SonarSound.envelope(at, SonarSound.PING_PEAK, 0.004, 0.15));
-      tone.frequency.exponentialRampToValueAtTime(1150, at + 0.15);
+    // The level of a voice's two gains together.
+    levelOf: function(voice) {
+      return Math.sqrt(voice.left * voice.left + voice.right * voice.right);
     },
 
-    // A tone of a voice's pitch and placement: an echo, or a pulse of the beacon.
-    placed: function(type, at, voice, peak, length, into) {
+    // A sound at a voice's placement: an echo, or a pulse of the beacon.
+    placed: function(buffer, at, voice, into) {
       // An equal-power panner gives the voice's two gains back from one level and one placement.
-      var level = Math.sqrt(voice.left * voice.left + voice.right * voice.right);
       var panner = SonarSound.context.createStereoPanner();
       panner.pan.value = Math.atan2(voice.right, voice.left) / (Math.PI / 4) - 1;
       panner.connect(into || SonarSound.output);
-      SonarSound.tone(type, voice.frequency, at, length, SonarSound.envelope(at, peak * level, 0.002, length, panner));
+      SonarSound.play(buffer, at, panner);
     },
 
     // G: while the goal is in sight, by the very test its spoken line makes,
@@ -265,36 +283,35 @@ var LibrarySonarSound = {
     // echo from its centre would come; out of sight, a soft low "no", two
     // falling notes in the middle.
     answerGoal: function(frame, at) {
-      var i;
+      var S = SonarSound, i;
       if (!SonarAnnounce.goalInSight(frame)) {
-        for (i = 0; i < 2; i++)
-          SonarSound.tone('sine', 330 - 110 * i, at + 0.1 * i, 0.08, SonarSound.envelope(at + 0.1 * i, SonarSound.NOTHING_PEAK, 0.005, 0.08));
+        for (i = 0; i < 2; i++) S.play(S.sounds.nothing[i], at + 0.1 * i);
         return;
       }
-      var voice = SonarSoundDesign.goalVoice(frame.goal, frame.playerX, frame.playerY, SonarSound.voice);
-      for (i = 0; i < 3; i++) SonarSound.placed('square', at + 0.1 * i, voice, SonarSound.BEACON_PEAK, 0.05);
+      var voice = SonarSoundDesign.goalVoice(frame.goal, frame.playerX, frame.playerY, S.voice);
+      var pulse = S.written(S.square(voice.frequency), voice.frequency, voice.frequency, 0.05, S.BEACON_PEAK * S.levelOf(voice), 0.002);
+      for (i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice);
+    },
+
+    ping: function(at) {
+      SonarSound.play(SonarSound.sounds.ping, at);
     },
 
     step: function(at) {
-      SonarSound.noiseBurst(600, at, 0.07, SonarSound.envelope(at, SonarSound.STEP_PEAK, 0.004, 0.07));
+      SonarSound.play(SonarSound.sounds.step, at, null, 600);
     },
 
     bump: function(at) {
-      SonarSound.tone('sine', 70, at, 0.14, SonarSound.envelope(at, SonarSound.BUMP_PEAK, 0.003, 0.14));
-      SonarSound.noiseBurst(250, at, 0.08, SonarSound.envelope(at, SonarSound.BUMP_PEAK / 2, 0.002, 0.08));
+      SonarSound.play(SonarSound.sounds.bumpTone, at);
+      SonarSound.play(SonarSound.sounds.bumpNoise, at, null, 250);
     },
 
     chime: function(at) {
-      [1047, 1319, 1568].forEach(function(frequency, i) {
-        var from = at + i * 0.08;
-        SonarSound.tone('triangle', frequency, from, 0.6, SonarSound.envelope(from, SonarSound.CHIME_PEAK, 0.005, 0.6));
-      });
+      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + i * 0.08); });
     },
 
-    // Choosing a maze: a short fall, back to the start.
     reset: function(at) {
-      var tone = SonarSound.tone('triangle', 700, at, 0.2, SonarSound.envelope(at, SonarSound.RESET_PEAK, 0.005, 0.2));
-      tone.frequency.exponentialRampToValueAtTime(250, at + 0.2);
+      SonarSound.play(SonarSound.sounds.reset, at);
     },
   },
 };

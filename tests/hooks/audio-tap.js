@@ -15,11 +15,10 @@
 //   starts: [{when, asked, what}] every source the page started: the clock
 //     time it asked for, the clock when it asked, and an oscillator's type
 //     or "buffer", to tell an engine that starts a sound late from
-//     a page that asks for it late;
-//   waves: every oscillator type the page set, in order.
+//     a page that asks for it late.
 (function() {
   var Context = window.AudioContext || window.webkitAudioContext;
-  var tap = window.sonarAudio = { contexts: [], blocks: [], starts: [], waves: [] };
+  var tap = window.sonarAudio = { contexts: [], blocks: [], starts: [] };
   if (!Context || !window.AudioWorkletNode) return;
 
   // Copies each quantum of its two inputs and posts them in batches, with the clock time of their first sample.
@@ -76,12 +75,6 @@
       tap.starts.push({ when: when || 0, asked: this.context.currentTime, what: what });
       return start.apply(this, arguments);
     };
-  });
-
-  var type = Object.getOwnPropertyDescriptor(OscillatorNode.prototype, 'type');
-  Object.defineProperty(OscillatorNode.prototype, 'type', {
-    configurable: true, enumerable: type.enumerable, get: type.get,
-    set: function(value) { tap.waves.push(value); type.set.call(this, value); },
   });
 
   var Counted = function(options) {
