@@ -170,13 +170,16 @@ const FADE_MARGIN_SECONDS = 0.1;
 // width either way, for the bins' own coarseness. A frame may join a voice
 // an earlier one began, with more lead before it fell, and a voice starts
 // no sooner than a step after the one before: a frame's latest is never
-// before its predecessor's and a step.
+// before its predecessor's and a step. And a busy machine can hold the
+// page's sounds on their way to the audio thread, the ping's and its first
+// echoes' together (Firefox's, 40 ms): a voice due before the ping is heard
+// (`heardPing`) may come as late as it does.
 const { GROUP_SECONDS, MIN_VOICE_GAP } = soundDesign;
-function dueWindows(frames, ping, from) {
+function dueWindows(frames, ping, from, heardPing) {
   let latest = -Infinity;
   return frames.filter((f) => f.echoes.length).map((f) => {
     const due = ping + SECONDS_PER_RADIUS * f.radius;
-    latest = Math.max(due, f.clock - from + f.lead, latest + MIN_VOICE_GAP);
+    latest = Math.max(due, f.clock - from + f.lead, latest + MIN_VOICE_GAP, due < heardPing ? heardPing : -Infinity);
     return { ...f, due, start: due - GROUP_SECONDS - BIN_SECONDS, end: latest + 2 * BIN_SECONDS, lean: leanOf(f.echoes) };
   });
 }
@@ -228,7 +231,7 @@ const CASES = [
       const ping = soundOnset(heard.bins, 0.01);
       assert.ok(ping !== null, `a ping is heard; ${heard.asked}`);
       // Where the page asked for the ping, which an engine may play late: its echoes keep to the page's clock.
-      const windows = dueWindows(await page.evaluate(() => window.pingFrames), heard.first, heard.from);
+      const windows = dueWindows(await page.evaluate(() => window.pingFrames), heard.first, heard.from, ping);
       assert.ok(windows.length > 10, `the rings found echoes in ${windows.length} frames`);
       const ms = (t) => `${(1000 * (t - ping)).toFixed(0)} ms`;
       const unheard = [];
@@ -488,18 +491,48 @@ const CASES = [
       `the goal above (${above.dx}, ${above.dy}) sounds higher than below (${below.dx}, ${below.dy}): ${above.pitch} Hz against ${below.pitch} Hz`);
   }],
 
-  ['turning sound on readies every wave the sounds play, before the first sound', async (page) => {
-    // A wave made only as its first sound starts can take long enough, on a
-    // busy machine, for that sound to start cut, the clock already past it.
+  ['a key\'s sounds that reach the audio thread late still sound whole: the ping, and its first echoes on their side', async (page) => {
+    // A busy machine can hold the page between asking for a sound and the
+    // audio thread taking it: Firefox's took a key's ping 40 ms past its
+    // start, and its first echoes after their end. Held here for 80 ms, in
+    // the key's own handler, after the page has asked for them.
     await openPage(page);
     await soundOn(page);
-    const ready = await page.evaluate(() => sonarAudio.waves.slice());
-    await press(page, [' ', 'Shift+F10', 'Enter', 'Enter', ...route().slice(0, -6), 'g']);
-    await waitUntil(page, () => ['sine', 'triangle', 'square'].every((t) => sonarAudio.starts.some((s) => s.what === t)), null,
-                    'the ping, the reset tone and the goal\'s beacon started');
-    const types = await page.evaluate(() => [...new Set(sonarAudio.starts.map((s) => s.what).filter((w) => w !== 'buffer'))].sort());
-    const late = types.filter((t) => !ready.includes(t));
-    assert.deepEqual(late, [], `every wave played (${types.join(', ')}) is made as sound is turned on; made only when played: ${late.join(', ')}`);
+    await press(page, places.refused.keys); // the wall 10 px to the left: its echoes come 20 ms into the ping
+    await settled(page);
+    await page.evaluate(() => {
+      window.heldUp = null;
+      SonarState.listen((f) => {
+        if (!f.pingsStarted || window.heldUp !== null) return;
+        window.heldUp = true;
+        for (const until = performance.now() + 80; performance.now() < until;);
+      });
+    });
+    const heard = await listen(page, ' ', 0.6);
+    const onset = soundOnset(heard.bins, 0.01);
+    assert.ok(onset !== null, `a sound is heard; ${heard.asked}`);
+    // Where anything is first heard, the ping's tone, above every echo's, at the level it starts with:
+    // both ears carry it whole, so its power at its pitch is its peak's square.
+    const ping = await page.evaluate(([a]) => {
+      const pitch = sonarAudio.pitch(a, a + 0.02, 1100, 1400);
+      return { pitch, power: sonarAudio.power(a, a + 0.02, pitch), whole: (0.5 * SonarSound.PING_PEAK) ** 2 };
+    }, [heard.from + onset]);
+    // The echoes asked for with the ping, the clock as the page read it not yet moved: held up with it.
+    const withPing = await page.evaluate(() => {
+      const [ping, ...rest] = sonarAudio.starts.slice(window.keyAnswer.starts);
+      return rest.filter((s) => s.asked === ping.asked).length;
+    });
+    const first = energies(heard.bins, onset, onset + 0.08);
+    console.log(`held up 80 ms with ${withPing} echo voices asked for with the ping: first heard ${(1000 * (onset - heard.first)).toFixed(0)} ms ` +
+                `after the ping's start, the ping's tone ${ping.pitch} Hz at power ${ping.power.toExponential(2)}, the first 80 ms ` +
+                `leaning ${leaning(first).toFixed(2)} (left 1, right -1)`);
+    assert.ok(ping.power >= ping.whole, `the ping held up is heard whole where sound begins: its tone, ${ping.pitch} Hz, ` +
+                                         `at power ${ping.power}, under ${ping.whole}; ${heard.asked}`);
+    // The ping in the middle, the echoes of the wall on the left all that is off it. Where the clock moved
+    // before they were asked for, they were asked for as late as the page was, after the hold: not judged here.
+    if (withPing > 0)
+      assert.ok(leaning(first) > 0.5, `the first echoes, held up with the ping, are heard on the left: leaning ${leaning(first)}, ` +
+                                      `energy left ${first.left}, right ${first.right}, apart ${first.apart}; ${heard.asked}`);
   }],
 
   // What was already asked for when sound is switched off is silenced too,
