@@ -21,7 +21,7 @@ var LibrarySonarSound = {
     ECHO_SECONDS: 0.024,
     STEP_PEAK: 0.2,
     BUMP_PEAK: 0.4,
-    BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping
+    BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping, in one buffer
     CHIME_PEAK: 0.12,
     RESET_PEAK: 0.15,
     BEACON_PEAK: 0.1,
@@ -107,11 +107,13 @@ var LibrarySonarSound = {
     // Made once, as sound is first turned on, before any sound is asked for.
     makeSounds: function() {
       var S = SonarSound, sine = S.sine, triangle = S.triangle;
+      // A sonar ping: a bright tone that falls a little as it dies away.
+      var ping = function(after) { return S.written(sine, 1320, 1150, 0.15, S.PING_PEAK, 0.004, null, after); };
       return {
-        // A sonar ping: a bright tone that falls a little as it dies away.
-        ping: S.written(sine, 1320, 1150, 0.15, S.PING_PEAK, 0.004),
+        ping: ping(0),
         step: S.written(S.noise, 0, 0, 0.07, S.STEP_PEAK, 0.004),
-        bumpTone: S.written(sine, 70, 70, 0.14, S.BUMP_PEAK, 0.003),
+        // One buffer, so that however late it starts, the ping follows.
+        bump: S.written(sine, 70, 70, 0.14, S.BUMP_PEAK, 0.003, ping(S.BUMP_LEAD)),
         bumpNoise: S.written(S.noise, 0, 0, 0.08, S.BUMP_PEAK / 2, 0.002),
         chime: [1047, 1319, 1568].map(function(f) { return S.written(triangle, f, f, 0.6, S.CHIME_PEAK, 0.005); }),
         // Choosing a maze: a short fall, back to the start.
@@ -127,16 +129,16 @@ var LibrarySonarSound = {
 
     // A sound of `wave` written into a buffer: its pitch going from `from` to
     // `to` Hz in `length` seconds, on an envelope silent at its start, up to
-    // `peak` in `attack` seconds, down to a thousandth of it by `length` with
-    // an exponential fall, which sounds natural, and silent 5 ms after.
-    written: function(wave, from, to, length, peak, attack) {
-      var rate = SonarSound.context.sampleRate, n = Math.ceil((length + 0.005) * rate);
-      var buffer = SonarSound.context.createBuffer(1, n, rate), samples = buffer.getChannelData(0);
+    // `peak` in `attack` seconds and down to a thousandth of it by `length`
+    // with an exponential fall, which sounds natural. Added into `into` if
+    // given, or into a new buffer, `after` seconds (0 if none) into it.
+    written: function(wave, from, to, length, peak, attack, into, after) {
+      var rate = SonarSound.context.sampleRate, n = Math.ceil(length * rate), skip = Math.round((after || 0) * rate);
+      var buffer = into || SonarSound.context.createBuffer(1, skip + n, rate), samples = buffer.getChannelData(0);
       for (var i = 0, turns = 0; i < n; i++) {
-        var t = i / rate, level = t < attack ? t / attack : t < length ? Math.pow(0.001, (t - attack) / (length - attack)) :
-          0.001 * (1 - (t - length) / 0.005);
-        samples[i] = peak * level * wave(turns);
-        turns += (from && from * Math.pow(to / from, Math.min(t, length) / length)) / rate;
+        var t = i / rate;
+        samples[skip + i] += peak * (t < attack ? t / attack : Math.pow(0.001, (t - attack) / (length - attack))) * wave(turns);
+        turns += (from && from * Math.pow(to / from, t / length)) / rate;
       }
       return buffer;
     },
@@ -203,10 +205,10 @@ var LibrarySonarSound = {
         SonarSound.playGroup();
         SonarSound.lastVoice = -Infinity; // a ping started again keeps its own clock
         var bumped = frame.refused.length > 0;
-        if (bumped) SonarSound.bump(now);
         SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
         SonarSound.newEchoes(SonarSound.pingStart);
-        SonarSound.ping(SonarSound.pingStart);
+        if (bumped) SonarSound.bump(now);
+        else SonarSound.play(SonarSound.sounds.ping, now);
       }
       SonarSound.gatherEchoes(frame, now);
       if (frame.win && !last.win) SonarSound.chime(now);
@@ -293,16 +295,12 @@ var LibrarySonarSound = {
       for (i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice);
     },
 
-    ping: function(at) {
-      SonarSound.play(SonarSound.sounds.ping, at);
-    },
-
     step: function(at) {
       SonarSound.play(SonarSound.sounds.step, at, null, 600);
     },
 
     bump: function(at) {
-      SonarSound.play(SonarSound.sounds.bumpTone, at);
+      SonarSound.play(SonarSound.sounds.bump, at);
       SonarSound.play(SonarSound.sounds.bumpNoise, at, null, 250);
     },
 

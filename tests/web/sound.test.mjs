@@ -518,19 +518,23 @@ const CASES = [
       return { pitch, power: sonarAudio.power(a, a + 0.02, pitch), whole: (0.5 * SonarSound.PING_PEAK) ** 2 };
     }, [heard.from + onset]);
     // The echoes asked for with the ping, the clock as the page read it not yet moved: held up with it.
-    const withPing = await page.evaluate(() => {
+    // Heard from where the page started them, or as late as the ping came.
+    const withPing = await page.evaluate((from) => {
       const [ping, ...rest] = sonarAudio.starts.slice(window.keyAnswer.starts);
-      return rest.filter((s) => s.asked === ping.asked).length;
-    });
-    const first = energies(heard.bins, onset, onset + 0.08);
-    console.log(`held up 80 ms with ${withPing} echo voices asked for with the ping: first heard ${(1000 * (onset - heard.first)).toFixed(0)} ms ` +
-                `after the ping's start, the ping's tone ${ping.pitch} Hz at power ${ping.power.toExponential(2)}, the first 80 ms ` +
+      const starts = rest.filter((s) => s.asked === ping.asked).map((s) => s.when - from);
+      return { count: starts.length, first: starts.length ? Math.min(...starts) : null };
+    }, heard.from);
+    const echoesAt = withPing.first ?? onset;
+    const first = energies(heard.bins, Math.min(echoesAt, onset), Math.max(echoesAt, onset) + 0.08);
+    console.log(`held up 80 ms with ${withPing.count} echo voices asked for with the ping, from ` +
+                `${(1000 * (echoesAt - heard.first)).toFixed(0)} ms: first heard ${(1000 * (onset - heard.first)).toFixed(0)} ms ` +
+                `after the ping's start, the ping's tone ${ping.pitch} Hz at power ${ping.power.toExponential(2)}, the echoes' ` +
                 `leaning ${leaning(first).toFixed(2)} (left 1, right -1)`);
     assert.ok(ping.power >= ping.whole, `the ping held up is heard whole where sound begins: its tone, ${ping.pitch} Hz, ` +
                                          `at power ${ping.power}, under ${ping.whole}; ${heard.asked}`);
     // The ping in the middle, the echoes of the wall on the left all that is off it. Where the clock moved
     // before they were asked for, they were asked for as late as the page was, after the hold: not judged here.
-    if (withPing > 0)
+    if (withPing.count > 0)
       assert.ok(leaning(first) > 0.5, `the first echoes, held up with the ping, are heard on the left: leaning ${leaning(first)}, ` +
                                       `energy left ${first.left}, right ${first.right}, apart ${first.apart}; ${heard.asked}`);
   }],
