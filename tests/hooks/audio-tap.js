@@ -21,19 +21,21 @@
   var tap = window.sonarAudio = { contexts: [], blocks: [], starts: [] };
   if (!Context || !window.AudioWorkletNode) return;
 
-  // Copies each quantum of its two inputs and posts them in batches, with the clock time of their first sample.
+  // Copies each quantum of its two inputs and posts them in batches, with the
+  // clock time of their first sample. Into arrays made once a batch: Firefox
+  // on a busy machine ended a slower process() by its script timeout, and
+  // 46 ms of the output were lost.
   var recorder = 'registerProcessor("sonar-tap", class extends AudioWorkletProcessor {' +
-    '  constructor() { super(); this.left = []; this.right = []; this.start = -1; }' +
+    '  constructor() { super(); this.fresh(); }' +
+    '  fresh() { this.left = new Float32Array(4096); this.right = new Float32Array(4096); this.n = 0; this.start = -1; }' +
     '  process(inputs) {' +
-    '    var input = inputs[0], n = 128;' +
+    '    var input = inputs[0];' +
     '    if (this.start < 0) this.start = currentTime;' +
-    '    for (var c = 0; c < 2; c++) {' +
-    '      var from = input[c] || input[0], into = c ? this.right : this.left;' +
-    '      for (var i = 0; i < n; i++) into.push(from ? from[i] : 0);' +
-    '    }' +
-    '    if (this.left.length >= 4096) {' +
-    '      this.port.postMessage({ time: this.start, rate: sampleRate, left: Float32Array.from(this.left), right: Float32Array.from(this.right) });' +
-    '      this.left = []; this.right = []; this.start = -1;' +
+    '    if (input[0]) { this.left.set(input[0], this.n); this.right.set(input[1] || input[0], this.n); }' +
+    '    this.n += 128;' +
+    '    if (this.n >= 4096) {' +
+    '      this.port.postMessage({ time: this.start, rate: sampleRate, left: this.left, right: this.right }, [this.left.buffer, this.right.buffer]);' +
+    '      this.fresh();' +
     '    }' +
     '    return true;' +
     '  }' +
