@@ -178,11 +178,18 @@ export function hearEchoes(sound, ping, seconds) {
 // echo left over from an earlier ping has no such twin. The twin need not
 // sound straight: the outer ring, further along the same wall, is heard on
 // the sides beside it then, at nearly its pitch.
+// A first echo above or below within half a step needs no more: it comes
+// from a wall straight that way, though it may not sound straight, as the
+// wall's echoes just past its nearest point pull the voice's pitch towards
+// the middle. No other wall answers on that side so soon (a wall beside
+// sounds above or below only from 11.5 px on).
+const HALF_STEP_HEARD = 10.5;
 export function wallsNear({ first, any }, reach) {
   return Object.keys(any).filter((side) => {
     const echo = first[side];
-    return echo && echo.straight && echo.distance <= reach &&
-           any[side].some((d) => Math.abs(d - 2 * echo.distance) <= 3);
+    const near = echo && (echo.straight && echo.distance <= reach ||
+                          (side === 'above' || side === 'below') && echo.distance <= HALF_STEP_HEARD);
+    return near && any[side].some((d) => Math.abs(d - 2 * echo.distance) <= 3);
   });
 }
 

@@ -262,7 +262,7 @@ const HEAR_CHIME_SECONDS = 0.35; // and a move into the goal is listened to this
 const PING_GAP = 0.05;         // a look's ping waits until the last ping has begun: started again, it silences the last one's echoes
 const HEAR_MARGIN = 8;        // pixels short of the nearest wall heard that a cell is sure to be open
 const NEAR_WALL = 21;         // a straight first echo this near walls the step that way
-const ASK_EVERY = 6;          // moves away from where G was last asked, in cells, before asking again
+const ASK_EVERY = 3;          // moves away from where G was last asked, in cells, before asking again
 const ASK_AGAIN = 3;          // the same, once the goal is placed, to place it better
 const SIDE_KEY = { left: 'a', right: 'd', above: 'w', below: 's' };
 const sideOf = (dx, dy) => (Math.abs(dx) >= Math.abs(dy) ? (dx < 0 ? 'left' : 'right') : (dy < 0 ? 'above' : 'below'));
@@ -376,7 +376,11 @@ async function playByHearing(page, { mostKeys }) {
     // Each side is open up to its first echo; a side with none, as far as anything was heard.
     const reach = Object.fromEntries(Object.keys(SIDE_KEY).map((side) => [side, first[side]?.distance ?? last]));
     const walled = wallsNear(heard, NEAR_WALL);
-    trace('hearing: look from', player.at, Object.entries(reach).map(([side, d]) => `${side} ${d.toFixed(0)}`).join(', '), 'walls', walled);
+    // For the trace, each near first echo: its distance, s if it sounded straight, and the side's echoes within 60 px.
+    const near = Object.entries(first).filter(([, e]) => e.distance < 30).map(([side, e]) =>
+      `${side}:${e.distance.toFixed(0)}${e.straight ? 's' : ''}/${heard.any[side].filter((d) => d < 60).map((d) => d.toFixed(0)).join('.')}`);
+    trace('hearing: look from', player.at, Object.entries(reach).map(([side, d]) => `${side} ${d.toFixed(0)}`).join(', '),
+      'walls', walled, 'near', near.join(' '));
     const span = Math.ceil(Math.max(...Object.values(reach)) / MOVE);
     for (let cx = player.at[0] - span; cx <= player.at[0] + span; cx++) {
       for (let cy = player.at[1] - span; cy <= player.at[1] + span; cy++) {
