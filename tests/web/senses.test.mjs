@@ -5,11 +5,10 @@
 // own and plays with the planner of players.mjs, looking or listening from
 // the edge of what it knows before stepping into the unknown. Both are to
 // reach the goal of maze 1 and of maze 2, the one who hears within twice the
-// moves of the one who sees; the one who hears is still a case to do (see
-// HEARING_LEFT). Each maze's fewest moves by the game's own rule are printed
-// beside what each took. Afterwards the game's own state says whether the
-// goal was reached, and whether the player's map put it where the game has
-// it. Chromium.
+// moves of the one who sees. Each maze's fewest moves by the game's own rule
+// are printed beside what each took. Afterwards the game's own state says
+// whether the goal was reached, and whether the player's map put it where
+// the game has it. Chromium.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
@@ -445,25 +444,14 @@ async function playByHearing(page, { mostKeys }) {
   return { ...counts, at: player.at };
 }
 
-// Why the player who hears is not yet in every run. Its ears tell steps
-// from bumps on a loaded machine too (no move misjudged in 1,025, on two
-// cores with the other six busy), but how far it wanders before the
-// goal comes in sight varies from run to run: maze 1 took it 604 and 690
-// moves in two runs, within twice the 512 of the one who sees, and more
-// than 1,024 in a third; a look every 1.5 s on two cores makes both mazes
-// half an hour and more. It runs, as a case still to do, where
-// SONAR_HEARING_PLAYER is set.
-const HEARING_LEFT = 'not yet within twice the moves by sight in every run';
-const hearing = process.env.SONAR_HEARING_PLAYER ? { todo: HEARING_LEFT } : { skip: HEARING_LEFT };
-
 const SENSES = [
-  { name: 'sight', play: playBySight, ready: (page) => page.evaluate(installEyes), options: {} },
-  { name: 'hearing', play: playByHearing, ready: async () => {}, options: hearing },
+  { name: 'sight', play: playBySight, ready: (page) => page.evaluate(installEyes) },
+  { name: 'hearing', play: playByHearing, ready: async () => {} },
 ];
 
 for (const maze of MAZES) {
   for (const sense of SENSES) {
-    test(`by ${sense.name} alone, a player reaches the goal of ${maze.name}, chosen from the keyboard menu`, sense.options, async () => {
+    test(`by ${sense.name} alone, a player reaches the goal of ${maze.name}, chosen from the keyboard menu`, async () => {
       const { page, close } = await openMaze(maze, sense.ready);
       // The player who hears is stopped past twice the moves of the one who sees, where it has already failed.
       const seen = played.get(`${maze.name} sight`);
