@@ -331,24 +331,29 @@ const CASES = [
     await waitUntil(page, () => window.again.second !== null && sonarAudio.end() > window.again.second + 0.5, null,
                     'the ping started again, and heard whole');
     const BAND = [500, 900]; // the echoes' pitches, well below the ping's tone
-    const heard = await page.evaluate(([low, high]) => {
+    // Judged where the first ping's echoes were due, and neither the second ping's own tone (0.15 s and the fade)
+    // nor its first echoes, 300 ms into it, leak into the band.
+    const [ECHOES_BEGIN, AFTER_PING] = [0.3, 0.17];
+    const heard = await page.evaluate(([low, high, begin, after]) => {
       const { first, found, second, lead } = window.again;
       const strongest = (a, b) => { let p = 0; for (let f = low; f <= high; f += 10) p = Math.max(p, sonarAudio.power(a, b, f)); return p; };
-      return { first, found, second, lead, old: strongest(second + 0.005, found), fresh: strongest(second + 0.3, second + 0.4) };
-    }, BAND);
+      const [from, to] = [Math.max(first + begin, second + after), Math.min(found, second + begin - 0.005)];
+      return { first, found, second, lead, from, to, old: strongest(from, to), fresh: strongest(second + begin, second + begin + 0.1) };
+    }, [...BAND, ECHOES_BEGIN, AFTER_PING]);
     const ms = (t) => `${(1000 * (t - heard.first)).toFixed(0)} ms`;
     console.log(`the first ping's echoes found to ${ms(heard.found)}, the ping started again at ${ms(heard.second)} ` +
-                `(lead ${(1000 * heard.lead).toFixed(0)} ms); the strongest from ${BAND[0]} to ${BAND[1]} Hz between: ` +
-                `${heard.old.toExponential(2)}, in the second ping's first echoes ${heard.fresh.toExponential(2)}`);
+                `(lead ${(1000 * heard.lead).toFixed(0)} ms); the strongest from ${BAND[0]} to ${BAND[1]} Hz from ` +
+                `${ms(heard.from)} to ${ms(heard.to)}: ${heard.old.toExponential(2)}, in the second ping's first echoes ` +
+                `${heard.fresh.toExponential(2)}`);
     // A page drawing slower than the ping's clock, on a loaded machine, asks for no echo ahead to be silenced.
-    if (heard.found < heard.second + 0.04) {
+    if (heard.to < heard.from + 0.03) {
       console.log(`not judged: the page found the first ping's echoes only as far as ${ms(heard.found)}, too near the ` +
                   `second ping, at ${ms(heard.second)}, to show whether they are silenced`);
       return;
     }
     assert.ok(heard.fresh > 1e-4, `the second ping's echoes are heard: power ${heard.fresh}`);
     assert.ok(heard.old < heard.fresh / 30, `the first ping's echoes are heard after it started again: power ${heard.old} ` +
-                                            `from ${ms(heard.second)} to ${ms(heard.found)}, the second ping's own ${heard.fresh}`);
+                                            `from ${ms(heard.from)} to ${ms(heard.to)}, the second ping's own ${heard.fresh}`);
   }, { engines: { webkit: 'WebKitGTK here draws a ping slower than its sound\'s clock runs (radius 100 at 580 ms, due at 400): ' +
                           'it asks for no echo far enough ahead to be silenced' } }],
 
