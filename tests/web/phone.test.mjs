@@ -220,10 +220,14 @@ for (const [what, setUp, hold] of HOLDS)
 
 test('a gamepad walks with its d-pad and stick, pings with button 0, and opens and works the menu with start', async () => {
   const { context, page, problems } = await openOn(phone, 'test/', STUB_GAMEPAD);
+  // The page sees a press only where a poll saw the button up before: a busy page polls seldom.
+  const letGo = async (button) => {
+    await page.evaluate((b) => testPad(b, false), button);
+    await waitUntil(page, () => !Object.values(SonarInput.padWas[0] || {}).some(Boolean), null, `button ${button} seen let go`);
+  };
   const tapPad = async (button) => {
     await waitForFrameOf(page, () => page.evaluate((b) => testPad(b, true), button), `the frame of button ${button}`);
-    await page.evaluate((b) => testPad(b, false), button);
-    await sleep(100);
+    await letGo(button);
   };
   await tapPad(15); // d-pad right
   await tapPad(15);
@@ -237,13 +241,11 @@ test('a gamepad walks with its d-pad and stick, pings with button 0, and opens a
 
   await page.evaluate(() => testPad(9, true)); // start opens the menu
   await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 1, null, 'the menu from start');
-  await page.evaluate(() => testPad(9, false));
+  await letGo(9);
   const [byPad] = await boxes(page, '.glut-menu');
-  await sleep(100); // a poll sees start let go
   await page.evaluate(() => { testPad(9, true); });
   await waitUntil(page, () => document.querySelectorAll('.glut-menu').length === 0, null, 'the menu closed by start');
-  await page.evaluate(() => testPad(9, false));
-  await sleep(100);
+  await letGo(9);
   await page.evaluate(() => canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10', shiftKey: true, bubbles: true })));
   const [byKeys] = await boxes(page, '.glut-menu');
   assert.deepEqual([byPad.x, byPad.y], [byKeys.x, byKeys.y], 'the pad\'s menu opens where Shift+F10\'s does');
@@ -260,8 +262,7 @@ test('a gamepad walks with its d-pad and stick, pings with button 0, and opens a
     await waitUntil(page, effect, null, what, 10_000).catch(async (error) => {
       throw new Error(`${error.message}; the focus on: ${JSON.stringify(await page.evaluate(focused))}; console: ${problems}`);
     });
-    await page.evaluate((b) => testPad(b, false), button);
-    await sleep(100);
+    await letGo(button);
   }
   assertSamePixels(await settled(page), desktop('maze2-start'), 'Map 2 chosen by the pad');
   assert.deepEqual(problems, []);
