@@ -6,9 +6,11 @@ import js from '@eslint/js';
 import globals from 'globals';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import sonar, { libraryKeys } from './lint-rules.mjs';
 
-const tree = join(import.meta.dirname, '..', '..');
+// import.meta.dirname came in node 20.11; Debian 12's node is 18.20.
+const tree = fileURLToPath(new URL('../..', import.meta.url));
 const LIBRARY_DIRS = ['web', 'tests/hooks'];
 const LIBRARIES = LIBRARY_DIRS.flatMap((dir) =>
   readdirSync(join(tree, dir)).filter((name) => /^library_.*\.js$/.test(name)).map((name) => `${dir}/${name}`));
