@@ -3,14 +3,24 @@
 // script of its own, with its {{{ }}} macros expanded first; everything else
 // here is a module, for node or the browser.
 import js from '@eslint/js';
+import node from 'eslint-plugin-n';
 import globals from 'globals';
-import { readdirSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import sonar, { libraryKeys } from './lint-rules.mjs';
 
 // import.meta.dirname came in node 20.11; Debian 12's node is 18.20.
 const tree = fileURLToPath(new URL('../..', import.meta.url));
+// The range of node the tree runs on is written once, in the browser tests'
+// package.json; every module is held to it, whatever package.json is nearer.
+const NODE_RANGE = JSON.parse(readFileSync(join(tree, 'tests/web/package.json'), 'utf8')).engines.node;
+// Experimental still in node 18.20, and tried there: the test runner, fetch
+// and fs.cpSync.
+const NODE_EXPERIMENTAL = ['test', 'test.describe', 'fetch', 'fs.cpSync'];
+// Browser names that node 20 lacks as well, so a test can only read them in
+// the page it hands a function to.
+const PAGE_ONLY = ['navigator', 'localStorage', 'Storage'];
 const LIBRARY_DIRS = ['web', 'tests/hooks'];
 const LIBRARIES = LIBRARY_DIRS.flatMap((dir) =>
   readdirSync(join(tree, dir)).filter((name) => /^library_.*\.js$/.test(name)).map((name) => `${dir}/${name}`));
@@ -69,11 +79,20 @@ export default [
   },
   {
     files: ['**/*.mjs'],
+    plugins: { n: node },
     languageOptions: { ecmaVersion: 'latest', sourceType: 'module', globals: globals.node },
+    settings: { n: { version: NODE_RANGE } },
+    rules: {
+      'n/no-unsupported-features/node-builtins': ['error', { ignores: NODE_EXPERIMENTAL }],
+      'n/no-unsupported-features/es-syntax': 'error',
+    },
   },
   {
     // A test hands functions to the page to run there, among the page's names.
     files: ['tests/web/**/*.mjs', 'bench/**/*.mjs'],
     languageOptions: { globals: { ...globals.browser, ...libraryGlobals, ...PAGE_HOOKS } },
+    rules: {
+      'n/no-unsupported-features/node-builtins': ['error', { ignores: [...NODE_EXPERIMENTAL, ...PAGE_ONLY] }],
+    },
   },
 ];
