@@ -38,7 +38,7 @@ test: deps-test ## every test: sanitized build, fuzzing, lint, unit, end-to-end,
 	cmake --build --preset test --parallel
 	$(MAKE) --no-print-directory fuzz-smoke lint
 	rm -f build/test/tests/browser-retries.log
-	ctest --preset test --parallel 2; status=$$?; scripts/browser-retries; exit $$status
+	ctest --preset test --parallel 2; status=$$?; scripts/slowest-tests; scripts/browser-retries; exit $$status
 
 check: deps-check ## the fast loop: the unit tests with sanitizers, the fuzz corpus among them
 	cmake --preset check
