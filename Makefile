@@ -1,6 +1,6 @@
 # Two commands do all the set-up: `make run` and `make test`; a bare `make`
 # lists every target. Each target's `##` line is what `make help` prints.
-.PHONY: help run test check release web serve package bench fuzz fuzz-build fuzz-smoke soak browser-soak lint deps deps-check deps-web deps-package deps-test deps-lint clean
+.PHONY: help run test check web-check release web serve package bench fuzz fuzz-build fuzz-smoke soak browser-soak lint deps deps-check deps-web deps-package deps-test deps-lint clean
 .DEFAULT_GOAL := help
 
 help: ## this list
@@ -44,6 +44,16 @@ check: deps-check ## the fast loop: the unit tests with sanitizers, the fuzz cor
 	cmake --preset check
 	cmake --build --preset check --parallel
 	ctest --preset check --parallel 2
+
+# The loop for a change to web/: the page built as make test builds it, its
+# node-only cases, and the game's browser cases in Chromium against the
+# desktop's scenes, in the test build (build/test).
+WEB_CHECK_TESTS = ^(WebSoundDesign|WebSpeechWords|DesktopScenesForTheBrowser|BrowserGame\.chromium)$$
+web-check: deps-test ## the page's loop: build it, its node-only cases, the game's browser cases in Chromium
+	cmake --preset test
+	cmake --build --preset test --parallel --target web_build desktop_scenes
+	rm -f build/test/tests/browser-retries.log
+	ctest --preset test --parallel 2 -R '$(WEB_CHECK_TESTS)'; status=$$?; scripts/browser-retries; exit $$status
 
 # The randomized event test at ten million events, with a fresh seed each run.
 soak: deps-check ## the random-event test at ten million events (SONAR_SEED=... replays one)
