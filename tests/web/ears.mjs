@@ -89,7 +89,7 @@ const acrossOf = (left, right) => Math.atan2(right, left) / (Math.PI / 4) - 1;
 const PING_HZ = 1320;
 const ANALYSIS_SECONDS = 0.012; // long enough to keep the ping's tone apart from the echoes', short enough to time them
 const ECHO_FREQUENCIES = Array.from({ length: 59 }, (_, i) => 420 + 10 * i);
-const SECONDS_PER_PIXEL = 0.002; // the outer ring reaches a wall d pixels away when the ping has grown d / 2: 4 ms a unit
+export const SECONDS_PER_PIXEL = 0.002; // the outer ring reaches a wall d pixels away when the ping has grown d / 2: 4 ms a unit
 
 // When the ping starts in the recording: the first millisecond whose 1320 Hz
 // tone passes `threshold`, from `from` on; null if none.

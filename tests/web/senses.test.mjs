@@ -1,4 +1,4 @@
-// One planner, with senses of two kinds, compared in one run: a player who
+// One planner, with senses of two kinds, compared: a player who
 // sees (the canvas alone, as a sighted player watches it) and a player who
 // hears (the speakers alone, through the test page's tap on the audio
 // output). Each knows the rules and nothing of the maze, keeps a map of its
@@ -10,8 +10,10 @@
 // whether the goal was reached, and whether the player's map put it where
 // the game has it. Chromium.
 import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { test } from 'node:test';
-import { hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
+import { SECONDS_PER_PIXEL, hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
 import { insideGoal } from './game-page.mjs';
 import { MAZES, MOVE, STEPS, cell, checkGame, edge, hands, newMap, next, openMaze, play } from './players.mjs';
 import { sceneText } from './scenes.mjs';
@@ -254,7 +256,9 @@ async function playBySight(page, { mostKeys }) {
 // from one side within a step says the step that way is walled. G places
 // the goal by its beacon's way, from where the player stood; the goal lies
 // where those ways meet.
-const LISTEN_SECONDS = 0.35;  // a look's echoes are listened to this long: walls up to 175 px
+const LISTEN_SECONDS = 0.35;  // a look's echoes are listened to at most this long: walls up to 175 px
+const LISTEN_FIRST = 0.08;    // and at first this long past the ping's delay, then LISTEN_MORE longer at a time
+const LISTEN_MORE = 0.04;
 const MOVE_GAP = 0.1;          // moves are pressed at least this far apart, so that each bump is told from the next
 const HEAR_MOVE_SECONDS = 0.12; // a move's bump is heard by this long after the key, or twice the delay heard last
 const HEAR_CHIME_SECONDS = 0.35; // and a move into the goal is listened to this much longer, for the chime's last note
@@ -281,6 +285,18 @@ function whereWaysMeet(ways) {
   a += 0.01; c += 0.01; x += 0.01 * prior[0]; y += 0.01 * prior[1];
   const det = a * c - b * b;
   return [(c * x - b * y) / det, (a * y - b * x) / det];
+}
+
+// Whether listening longer than `seconds` past the ping could change what
+// it says: no more, once every side has its first echo, settled
+// (hearEchoes's SETTLING frames), and a first echo near enough to wall a
+// step has had time for its twin at twice the distance (wallsNear).
+const SETTLED_PIXELS = 8;
+function allHeard({ first }, seconds) {
+  const distances = Object.keys(SIDE_KEY).map((side) => first[side]?.distance);
+  if (distances.includes(undefined)) return false;
+  const needed = Math.max(...distances.map((d) => (d <= NEAR_WALL ? 2 * d + 3 : d))) + SETTLED_PIXELS;
+  return seconds >= needed * SECONDS_PER_PIXEL;
 }
 
 async function playByHearing(page, { mostKeys }) {
@@ -358,13 +374,20 @@ async function playByHearing(page, { mostKeys }) {
   const pingsOver = () => untilClock(lastPing + PING_GAP);
   // A ping from here, heard: {from, sound, ping}, the ping's onset null
   // where it was not heard; the sound recorded from `since`, if earlier.
+  // It is listened to only until what it says can no longer change (allHeard).
   const pingOnce = async (since = Infinity) => {
     counts.pings++;
     const from = await clock();
     await press(' ');
-    await sleep(1000 * (delay + LISTEN_SECONDS));
-    const sound = await recorded(page, Math.min(since, from - 0.01), from + delay + LISTEN_SECONDS + 0.05);
-    return { from, sound, ping: pingOnset(sound, from - 0.005) };
+    const start = Math.min(since, from - 0.01), latest = from + delay + LISTEN_SECONDS + 0.05;
+    for (let to = from + delay + LISTEN_FIRST; ; to = Math.min(latest, to + LISTEN_MORE)) {
+      await sleep(Math.max(0, 1000 * (to - await clock())));
+      const sound = await recorded(page, start, to);
+      const ping = pingOnset(sound, from - 0.005);
+      if (to >= latest || ping !== null && allHeard(hearEchoes(sound, ping, soundEnd(sound) - ping - 0.01), soundEnd(sound) - ping - 0.01)) {
+        return { from, sound, ping };
+      }
+    }
   };
   // What a ping's echoes say of the cells around.
   const understand = ({ from, sound, ping }) => {
@@ -449,23 +472,38 @@ const SENSES = [
   { name: 'hearing', play: playByHearing, ready: async () => {} },
 ];
 
+// SONAR_SENSE and SONAR_MAZE (1 or 2) pick one case, so that ctest can run
+// them side by side; the player who sees then leaves its figures in
+// SONAR_PLAYED, where the player who hears of the same maze reads them.
+const playedFile = (maze, sense) => join(process.env.SONAR_PLAYED, `${maze.name} by ${sense}.json`);
+const chosen = (maze, sense) => (!process.env.SONAR_SENSE || process.env.SONAR_SENSE === sense.name) &&
+  (!process.env.SONAR_MAZE || `maze ${process.env.SONAR_MAZE}` === maze.name);
+const playedBySight = (maze) => played.get(`${maze.name} sight`) ??
+  (process.env.SONAR_PLAYED && existsSync(playedFile(maze, 'sight')) ? JSON.parse(readFileSync(playedFile(maze, 'sight'), 'utf8')) : undefined);
+
 for (const maze of MAZES) {
   for (const sense of SENSES) {
+    if (!chosen(maze, sense)) continue;
     test(`by ${sense.name} alone, a player reaches the goal of ${maze.name}, chosen from the keyboard menu`, async () => {
-      const { page, close } = await openMaze(maze, sense.ready);
       // The player who hears is stopped past twice the moves of the one who sees, where it has already failed.
-      const seen = played.get(`${maze.name} sight`);
+      const seen = sense.name === 'hearing' ? playedBySight(maze) : undefined;
+      if (sense.name === 'hearing') assert.ok(seen, `the player who sees did not reach the goal of ${maze.name}: no moves to measure hearing against`);
+      if (process.env.SONAR_PLAYED) rmSync(playedFile(maze, sense.name), { force: true });
+      const { page, close } = await openMaze(maze, sense.ready);
       const start = Date.now();
-      const result = await sense.play(page, { mostKeys: sense.name === 'hearing' && seen ? 2 * seen.keys + 1 : MOST_KEYS });
+      const result = await sense.play(page, { mostKeys: seen ? 2 * seen.keys + 1 : MOST_KEYS });
       const seconds = (Date.now() - start) / 1000;
       console.log(`${maze.name}, by ${sense.name}: ${result.keys} moves, ${result.bumps} bumps, ${result.pings} pings, ` +
                   (result.asked === undefined ? '' : `${result.asked} times G, `) +
                   `${seconds.toFixed(0)} s; the fewest moves by the game's rule: ${FEWEST[maze.name].moves}`);
       await checkGame(page, maze, result.at);
       played.set(`${maze.name} ${sense.name}`, result);
+      if (process.env.SONAR_PLAYED) {
+        mkdirSync(process.env.SONAR_PLAYED, { recursive: true });
+        writeFileSync(playedFile(maze, sense.name), JSON.stringify(result));
+      }
       await close();
-      if (sense.name !== 'hearing') return;
-      assert.ok(seen, `the player who sees did not reach the goal of ${maze.name}: no moves to measure hearing against`);
+      if (!seen) return;
       assert.ok(result.keys <= 2 * seen.keys,
         `by hearing, ${result.keys} moves to the goal of ${maze.name}: more than twice the ${seen.keys} by sight`);
     });
