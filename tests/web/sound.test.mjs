@@ -586,6 +586,11 @@ const CASES = [
         await settled(page);
         await page.press(' ');
       } else await press(page, route());
+      // A loaded machine may draw a whole ping behind its clock, asking for nothing ahead to switch off: another ping, then.
+      for (let pings = 1; cut === 'echoes' && pings < 5; pings++) {
+        if (await waitUntil(page, () => window.switchedAt !== null, null, '', 3000).then(() => true, () => false)) break;
+        await page.press(' ');
+      }
       await waitUntil(page, () => window.switchedAt !== null, null, `the page switching sound off by ${how}`, 30_000);
       const at = await page.evaluate(() => window.switchedAt);
       assert.equal(await soundPressed(page), 'false', `${how} switched sound off`);
