@@ -80,6 +80,7 @@ static void drawOutline()
     glPointSize(1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_LINE_LOOP);
+    // The win is tested per vertex on purpose: every frame makes the pair, empty until the goal is reached.
     for (int i = 0; i < numObj; ++i)
         if (win == 1)
             glVertex2i(screenX(points[i][0]), screenY(points[i][1]));

@@ -44,6 +44,7 @@ bool midpointNext(MidpointWalk& walk)
     glEnd();
 }
 
+// Called by nothing here, since the rings inline its calls, but kept callable: the game's named way to draw one point.
 void setPixel(float x, float y)
 {
     plotPixel(x, y);
