@@ -19,7 +19,6 @@ var LibrarySonarGL = {
     CAPACITY: 65536,    // vertices held before a draw is forced
     data: null,
     count: 0,           // vertices gathered
-    dropped: 0,         // vertices past CAPACITY in one primitive, left out of it
     drawMode: -1,       // their primitive
     red: 1, green: 1, blue: 1,
     pointSize: 1,
@@ -28,9 +27,13 @@ var LibrarySonarGL = {
     viewport: [0, 0, 0, 0],
     clearColour: [0, 0, 0, 0],
 
-    // A line or polygon cannot be drawn in parts: the page counts what it
-    // leaves out, and the test page throws instead.
-    overflow: function() { SonarGL.dropped++; },
+    // A line or polygon cannot be drawn in parts: the page leaves out what is
+    // past it and says so once, not every frame; the test page throws instead.
+    overflow: function() {
+      console.error('Sonar Maze: glVertex2f past the GL layer\'s capacity of ' + SonarGL.CAPACITY +
+                    ' vertices in one primitive; the vertices past it are left out');
+      SonarGL.overflow = function() {};
+    },
 
     // Aliased points as GL draws them: a square of the size, centred on the
     // pixel that holds the vertex for odd sizes, on the nearest pixel corner

@@ -353,24 +353,38 @@ const CASES = [
     assertSamePixels(await waitForGame(page), desktop('maze1-start'), 'after a reload');
   }],
 
-  ['a line past the GL layer\'s capacity throws on the test page, and the shipped page counts what it leaves out', async (page) => {
-    // One vertex more than a primitive holds, in the page's own GL calls.
-    const overflow = () => {
-      _glBegin(0x0002); // GL_LINE_LOOP
+  ['a line past the GL layer\'s capacity throws on the test page, and the shipped page leaves the rest out and says so once', async (page) => {
+    // One vertex more than a primitive holds, in the page's own GL calls, as
+    // many times as asked; what the console is told is kept here instead.
+    const overflow = (times) => {
+      const said = [], report = console.error, kept = [];
+      console.error = (...words) => said.push(words.join(' '));
       try {
-        for (let i = 0; i <= SonarGL.CAPACITY; i++) _glVertex2f(i % 640, 0);
-        return { dropped: SonarGL.dropped };
+        for (let n = 0; n < times; n++) {
+          _glBegin(0x0002); // GL_LINE_LOOP
+          try {
+            for (let i = 0; i <= SonarGL.CAPACITY; i++) _glVertex2f(i % 640, 0);
+            kept.push(SonarGL.count);
+          } finally {
+            _glEnd();
+          }
+        }
+        return { kept, said };
       } catch (error) {
-        return { threw: error.message, dropped: SonarGL.dropped };
+        return { threw: error.message, kept, said };
       } finally {
-        _glEnd();
+        console.error = report;
       }
     };
     await openGame(page, TEST_PAGE());
-    const tested = await page.evaluate(overflow);
-    assert.match(tested.threw ?? `no error, ${tested.dropped} vertices dropped`, /past the GL layer's capacity of \d+ vertices/);
+    const tested = await page.evaluate(overflow, 1);
+    assert.match(tested.threw ?? `no error, ${tested.kept} vertices kept`, /past the GL layer's capacity of \d+ vertices/);
     await openGame(page, SHIPPED());
-    assert.deepEqual(await page.evaluate(overflow), { dropped: 1 }, 'the shipped page counts the one vertex left out');
+    const shipped = await page.evaluate(overflow, 2);
+    const capacity = await page.evaluate(() => SonarGL.CAPACITY);
+    assert.deepEqual(shipped.kept, [capacity, capacity], 'the shipped page keeps what the primitive holds and leaves the one vertex past it out');
+    assert.equal(shipped.said.length, 1, `the shipped page says so once, not for every primitive: ${JSON.stringify(shipped.said)}`);
+    assert.match(shipped.said[0], /past the GL layer's capacity of \d+ vertices in one primitive/);
   }],
 
   ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
