@@ -2,6 +2,7 @@
 // plain W3C WebDriver, under the engine's Xvfb.
 import { VIEWPORT } from './page-api.mjs';
 import { noteRetry } from '../evidence.mjs';
+import { startConsoleProxy } from './console-proxy.mjs';
 import { sessionPage, startDriver } from './webdriver.mjs';
 
 // GDK_SCALE in env sets the device pixel ratio of the MiniBrowsers it starts.
@@ -11,10 +12,15 @@ const startWebKitDriver = (env) =>
 const miniBrowser = process.env.SONAR_MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
 // A MiniBrowser starts in 3 to 5 s on a loaded machine; one that has not in
-// a minute never will.
-const newSession = (driver, webgl) => driver.call('POST', '/session', { capabilities: { alwaysMatch: {
+// a minute never will. Its pages come through the console proxy.
+const newSession = (driver, webgl, proxy) => driver.call('POST', '/session', { capabilities: { alwaysMatch: {
+  proxy: { proxyType: 'manual', httpProxy: proxy.address },
   'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])] } } } },
   60_000);
+
+// The driver reports no console: the recorder the proxy put first in the
+// page keeps what reached it. A page without one says so, its console unread.
+const READ_CONSOLE = 'return window.sonarConsole || ["no console recorder in " + location.href + ": its console went unread"]';
 
 // A driver call that got no answer in its time.
 const hung = (error) => error.hung === true;
@@ -22,10 +28,10 @@ const hung = (error) => error.hung === true;
 // Under load a MiniBrowser has been seen never to start: a new driver starts
 // another, twice at the most. Returns the driver that started it, and the
 // session. On failure it closes every driver but the engine's own (kept).
-async function startSession(driver, env, webgl, kept = null) {
+async function startSession(driver, env, webgl, proxy, kept = null) {
   for (let attempt = 1; ; attempt++) {
     try {
-      return { driver, ...await newSession(driver, webgl) };
+      return { driver, ...await newSession(driver, webgl, proxy) };
     } catch (error) {
       if (attempt === 3 || !hung(error)) {
         // A driver left open outlives the tests, and keeps node from ending.
@@ -53,7 +59,14 @@ async function fitViewport(call, session, viewport) {
 }
 
 export async function openWebKit(baseEnv) {
-  const first = await startSession(await startWebKitDriver(baseEnv), baseEnv, true);
+  const proxy = await startConsoleProxy();
+  let first;
+  try {
+    first = await startSession(await startWebKitDriver(baseEnv), baseEnv, true, proxy);
+  } catch (error) {
+    await proxy.close(); // nor does it keep node from ending
+    throw error;
+  }
   let main = first.driver;
   const version = first.capabilities.browserVersion;
   await main.call('DELETE', `/session/${first.sessionId}`);
@@ -66,19 +79,17 @@ export async function openWebKit(baseEnv) {
       const scale = options.deviceScaleFactor ?? 1;
       const env = scale === 1 ? baseEnv : { ...baseEnv, GDK_SCALE: String(scale) };
       const { driver, sessionId } = await startSession(scale === 1 ? main : await startWebKitDriver(env), env,
-                                                       options.webgl !== false, main);
+                                                       options.webgl !== false, proxy, main);
       if (scale === 1) main = driver;
       const call = driver.call;
       const session = `/session/${sessionId}`;
       await fitViewport(call, session, options.viewport ?? VIEWPORT);
       return sessionPage(call, sessionId, {
-        // The driver reports no console; the test page keeps what reached it.
-        problems: async () => (await call('POST', `${session}/execute/sync`,
-                                          { script: 'return window.sonarConsole || []', args: [] })),
+        problems: () => call('POST', `${session}/execute/sync`, { script: READ_CONSOLE, args: [] }),
         close: async () => { await call('DELETE', session); if (driver !== main) await driver.close(); },
       });
     },
-    close: () => main.close(),
+    close: async () => { await main.close(); await proxy.close(); },
     // Under load the driver has been seen to stop answering mid-case (a call
     // past its two minutes): such a case gets one more try, on a new driver.
     hung,
