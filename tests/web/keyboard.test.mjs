@@ -6,7 +6,7 @@
 // SONAR_BROWSER names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { insideGoal, openGame, press, waitForMenus, whereGoalLineLeads } from './game-page.mjs';
+import { boxes, insideGoal, openGame, press, waitForMenus, whereGoalLineLeads } from './game-page.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
@@ -295,6 +295,28 @@ const CASES = [
     await typeToGame(page, 'd');
     assert.equal(await typed(page), 'dd', 'the game was typed the two d alone');
   }],
+
+  // A menu the mouse opened has no focus in it: Escape closes it from wherever the focus is.
+  ...[['on the canvas', () => document.getElementById('canvas').focus(), 'canvas'],
+      ['on the Sound button', () => document.getElementById('sound').focus(), 'Sound']]
+    .map(([where, moveFocus, name]) => [`Escape with the focus ${where} closes the menu and sub-menu the right button opened, and the game is not typed it`, async (page) => {
+      await openGame(page, TEST_PAGE());
+      await listen(page);
+      const [canvas] = await boxes(page, '#canvas');
+      await page.click(canvas.x + 100, canvas.y + 100, 'right');
+      await waitForMenus(page, 1);
+      const [entry] = await boxes(page, '.glut-menu-entry');
+      await page.mouse.move(entry.x + entry.width / 2, entry.y + entry.height / 2);
+      await waitForMenus(page, 2);
+      await page.evaluate(moveFocus);
+      assert.equal(await focused(page), name, `the focus ${where}, outside the menus`);
+      await page.press('Escape');
+      await waitUntil(page, () => !document.querySelector('.glut-menu'), null,
+                      `Escape with the focus ${where} closing the menus the right button opened`, 10_000);
+      assert.equal(await focused(page), name, `the focus stays ${where}`);
+      assert.deepEqual(await heard(page), [], 'nothing announced');
+      await assertTypedOnly(page, '');
+    }]),
 
   ['the live region announces each maze chosen, by its menu label, and the goal when reached', async (page) => {
     await openGame(page, TEST_PAGE());
