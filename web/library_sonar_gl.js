@@ -30,8 +30,7 @@ var LibrarySonarGL = {
     // A line or polygon cannot be drawn in parts: the page leaves out what is
     // past it and says so once, not every frame; the test page throws instead.
     overflow: function() {
-      console.error('Sonar Maze: glVertex2f past the GL layer\'s capacity of ' + SonarGL.CAPACITY +
-                    ' vertices in one primitive; the vertices past it are left out');
+      console.error('Sonar Maze: a primitive past ' + SonarGL.CAPACITY + ' vertices, drawn without the rest');
       SonarGL.overflow = function() {};
     },
 

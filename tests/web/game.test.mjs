@@ -384,7 +384,7 @@ const CASES = [
     const capacity = await page.evaluate(() => SonarGL.CAPACITY);
     assert.deepEqual(shipped.kept, [capacity, capacity], 'the shipped page keeps what the primitive holds and leaves the one vertex past it out');
     assert.equal(shipped.said.length, 1, `the shipped page says so once, not for every primitive: ${JSON.stringify(shipped.said)}`);
-    assert.match(shipped.said[0], /past the GL layer's capacity of \d+ vertices in one primitive/);
+    assert.match(shipped.said[0], /a primitive past \d+ vertices, drawn without the rest/);
   }],
 
   ['the keyboard works without a click first, and the space bar never scrolls the page', async (page) => {
