@@ -99,7 +99,8 @@ var LibrarySonarInput = {
     // axes 0 and 1 the left stick, 0 the bottom face button, 9 start.
     PAD: {UP: 12, DOWN: 13, LEFT: 14, RIGHT: 15, PING: 0, MENU: 9},
     STICK_DEAD_ZONE: 0.5,
-    padWas: {},
+    padWas: [],
+    NO_PAD: {buttons: [], axes: []}, // what a pad that went away still holds
 
     padDirections: function(pad) {
       var pressed = function(i) { return !!(pad.buttons[i] && pad.buttons[i].pressed); };
@@ -113,9 +114,8 @@ var LibrarySonarInput = {
 
     pollPads: function() {
       var pads = navigator.getGamepads ? navigator.getGamepads() : [];
-      for (var i = 0; i < pads.length; i++) {
-        if (!pads[i]) continue;
-        var now = SonarInput.padDirections(pads[i]);
+      for (var i = 0; i < Math.max(pads.length, SonarInput.padWas.length); i++) {
+        var now = SonarInput.padDirections(pads[i] || SonarInput.NO_PAD);
         var was = SonarInput.padWas[i] || {};
         for (var name in now) {
           if (now[name] === !!was[name]) continue;
@@ -139,6 +139,11 @@ var LibrarySonarInput = {
       };
       if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
       else begin();
+      // A window that lost the focus may never see a release: nothing stays held.
+      window.addEventListener('blur', function() {
+        SonarInput.held.forEach(clearTimeout);
+        SonarInput.held.clear();
+      });
     },
   },
 };

@@ -218,6 +218,46 @@ for (const [what, setUp, hold] of HOLDS)
     await context.close();
   });
 
+// Each way a held walk can lose its hold with no release seen: [what, the
+// page's set-up, hold(page), which gives release(), and lose(page)].
+const holdPadUp = async (page) => {
+  await page.evaluate(() => testPad(12, true));
+  return () => page.evaluate(() => testPad(12, false));
+};
+const holdButtonUp = async (page) => {
+  const b = await page.getByRole('button', { name: 'Walk up' }).boundingBox();
+  return touchDown(page, b.x + b.width / 2, b.y + b.height / 2);
+};
+// As the browser tells the page when another window takes the focus.
+const windowBlur = (page) => page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+const LOST_HOLDS = [
+  ['the gamepad is unplugged, its slot left empty', STUB_GAMEPAD, holdPadUp,
+    (page) => page.evaluate(() => { navigator.getGamepads = () => [null, null, null, null]; })],
+  ['the gamepad is unplugged, the last one', STUB_GAMEPAD, holdPadUp,
+    (page) => page.evaluate(() => { navigator.getGamepads = () => []; })],
+  ['the window loses the focus while a gamepad holds it', STUB_GAMEPAD, holdPadUp, windowBlur],
+  ['the window loses the focus while a button holds it', undefined, holdButtonUp, windowBlur],
+];
+
+for (const [what, setUp, hold, lose] of LOST_HOLDS)
+  test(`a walk held up at maze 1's start stops when ${what}`, async () => {
+    const { context, page, problems } = await openOn(phone, 'test/', setUp);
+    const typed = async () => (await page.evaluate(() => sonarTest.typed())).length;
+    const release = await hold(page);
+    await sleep(1200); // past the repeat's delay: up to the wall, then "Wall above" again and again
+    const held = await typed();
+    assert.ok(held >= 5, `the held direction repeats: ${held} keys in 1.2 s`);
+    await lose(page);
+    await sleep(300);
+    const stopped = await typed();
+    await sleep(700);
+    const more = await typed() - stopped;
+    assert.equal(more, 0, `the walk goes on after ${what}: ${more} more keys in 0.7 s`);
+    await release();
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
 test('a gamepad walks with its d-pad and stick, pings with button 0, and opens and works the menu with start', async () => {
   const { context, page, problems } = await openOn(phone, 'test/', STUB_GAMEPAD);
   // The page sees a press only where a poll saw the button up before: a busy page polls seldom.
