@@ -3,7 +3,10 @@
 // reads the failure.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { inflateSync } from 'node:zlib';
+import pixelmatch from 'pixelmatch';
+import pngjs from 'pngjs';
+
+const { PNG } = pngjs;
 
 export function readPpm(path) {
   const file = readFileSync(path);
@@ -12,34 +15,11 @@ export function readPpm(path) {
   return { width: Number(header[1]), height: Number(header[2]), rgb: file.subarray(header[0].length) };
 }
 
-// An 8-bit RGB or RGBA PNG, not interlaced, as the engines' screenshots are.
+// A PNG, as the engines' screenshots are, as RGB.
 export function decodePng(png) {
-  let width = 0, height = 0, channels = 0;
-  const data = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at), type = png.toString('latin1', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 2 && body[9] !== 6))
-        throw new Error(`a PNG of bit depth ${body[8]}, colour type ${body[9]}, interlace ${body[12]} is not read here`);
-      channels = body[9] === 6 ? 4 : 3;
-    } else if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data)), stride = width * channels;
-  const rows = Buffer.alloc(stride * height), rgb = Buffer.alloc(width * height * 3);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? rows[y * stride + x - channels] : 0, b = y > 0 ? rows[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? rows[(y - 1) * stride + x - channels] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      rows[y * stride + x] = (line[x] + predicted) & 255;
-    }
-    for (let x = 0; x < width; x++) rows.copy(rgb, (y * width + x) * 3, y * stride + x * channels, y * stride + x * channels + 3);
-  }
+  const { width, height, data } = PNG.sync.read(png);
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) { rgb[i] = data[j]; rgb[i + 1] = data[j + 1]; rgb[i + 2] = data[j + 2]; }
   return { width, height, rgb };
 }
 
@@ -60,15 +40,21 @@ export function pixel(image, x, y) {
   return [image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]];
 }
 
-// The pixels where two pictures of one size differ, as [x, y] pairs.
+const opaque = (image) => {
+  const rgba = new Uint8Array(image.width * image.height * 4).fill(255);
+  for (let i = 0, j = 0; j < rgba.length; i += 3, j += 4) { rgba[j] = image.rgb[i]; rgba[j + 1] = image.rgb[i + 1]; rgba[j + 2] = image.rgb[i + 2]; }
+  return rgba;
+};
+
+// The pixels where two pictures of one size differ, as [x, y] pairs: at
+// threshold 0, with anti-aliasing counted, pixelmatch marks every pixel whose
+// colours differ at all, and its mask says where.
 export function differences(a, b) {
   assert.deepEqual([a.width, a.height], [b.width, b.height], 'the two pictures are of one size');
+  const mask = new Uint8Array(a.width * a.height * 4);
+  pixelmatch(opaque(a), opaque(b), mask, a.width, a.height, { threshold: 0, includeAA: true, diffMask: true });
   const found = [];
-  for (let y = 0; y < a.height; y++)
-    for (let x = 0; x < a.width; x++) {
-      const i = (y * a.width + x) * 3;
-      if (a.rgb[i] !== b.rgb[i] || a.rgb[i + 1] !== b.rgb[i + 1] || a.rgb[i + 2] !== b.rgb[i + 2]) found.push([x, y]);
-    }
+  for (let i = 0; i < a.width * a.height; i++) if (mask[i * 4 + 3]) found.push([i % a.width, Math.floor(i / a.width)]);
   return found;
 }
 
