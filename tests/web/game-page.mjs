@@ -51,14 +51,4 @@ export async function heldPing(page, step) {
   return image;
 }
 
-// Where the walk a "Goal: 6 steps right, 2 steps up" line names leads from (x, y).
-export function whereGoalLineLeads(line, [x, y]) {
-  for (const [, n, way] of line.matchAll(/(\d+) steps? (left|right|up|down)/g)) {
-    const d = Number(n) * 20; // one move of the game
-    if (way === 'left') x -= d; else if (way === 'right') x += d; else if (way === 'up') y -= d; else y += d;
-  }
-  return [x, y];
-}
-
-// Whether (x, y) is strictly inside the goal's corners [x1, y1, x2, y2], as the game's test has it.
-export const insideGoal = ([x, y], goal) => goal[0] < x && x < goal[2] && goal[1] < y && y < goal[3];
+export { insideGoal, whereGoalLineLeads } from './goal-line.mjs';

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
-import { insideGoal, whereGoalLineLeads } from './game-page.mjs';
+import { insideGoal, whereGoalLineLeads } from './goal-line.mjs';
 
 const library = {};
 new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_announce.js', import.meta.url), 'utf8'))(
