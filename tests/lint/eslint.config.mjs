@@ -43,6 +43,9 @@ const PAGE_HOOKS = Object.fromEntries(['sonarTest', 'sonarAudio', 'sonarConsole'
   'contextLoss', 'testPad', 'testStick']
   .map((name) => [name, 'readonly']));
 
+// The page's node-only cases, which make check runs, and the modules they import.
+const NODE_ALONE = ['sound-design.test', 'speech.test', 'sound-reading', 'goal-line'];
+
 export default [
   { ignores: ['**/node_modules/', 'build/'] },
   js.configs.recommended,
@@ -93,6 +96,15 @@ export default [
     languageOptions: { globals: { ...globals.browser, ...libraryGlobals, ...PAGE_HOOKS } },
     rules: {
       'n/no-unsupported-features/node-builtins': ['error', { ignores: [...NODE_EXPERIMENTAL, ...PAGE_ONLY] }],
+    },
+  },
+  {
+    // make check runs the page's node-only cases with node alone, before any
+    // npm package is installed: they import node's own modules and one another.
+    files: NODE_ALONE.map((name) => `tests/web/${name}.mjs`),
+    rules: {
+      'no-restricted-imports': ['error', { patterns: [{ regex: `^(?!node:|\\./(${NODE_ALONE.join('|')})\\.mjs$)`,
+        message: 'make check runs this file with node alone, without the browser tests\' npm packages' }] }],
     },
   },
 ];
