@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import sonar, { libraryKeys } from './lint-rules.mjs';
 
-// import.meta.dirname came in node 20.11; Debian 12's node is 18.20.
+// From this file's own URL: Debian 12's node, 18.20, gives import.meta no folder name.
 const tree = fileURLToPath(new URL('../..', import.meta.url));
 // The range of node the tree runs on is written once, in the browser tests'
 // package.json; every module is held to it, whatever package.json is nearer.
