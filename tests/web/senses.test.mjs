@@ -472,8 +472,8 @@ const SENSES = [
   { name: 'hearing', play: playByHearing, ready: async () => {} },
 ];
 
-// SONAR_SENSE and SONAR_MAZE (1 or 2) pick one case, so that ctest can run
-// them side by side; the player who sees then leaves its figures in
+// SONAR_SENSE and SONAR_MAZE (1 or 2) pick one case, so that ctest runs each
+// beside other cases; the player who sees then leaves its figures in
 // SONAR_PLAYED, where the player who hears of the same maze reads them.
 const playedFile = (maze, sense) => join(process.env.SONAR_PLAYED, `${maze.name} by ${sense}.json`);
 const chosen = (maze, sense) => (!process.env.SONAR_SENSE || process.env.SONAR_SENSE === sense.name) &&
