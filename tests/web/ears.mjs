@@ -198,6 +198,8 @@ export function wallsNear({ first, any }, reach) {
 // first note, 1047 Hz, and 160 ms later its last, 1568 Hz, above any echo),
 // from `from` on the clock. A step is what is left: soft noise that the
 // echoes of a ping still sounding can hide, so it is not listened for.
+// A first note too near the sound's end to be told is 'cut': the listener
+// records longer, or a move that walked into the goal unplanned goes unheard.
 // Returns [{at, what}], in order.
 const BUMP_HZ = 70, CHIME_HZ = [1047, 1568];
 export function hearBumps(sound, from) {
@@ -211,7 +213,11 @@ export function hearBumps(sound, from) {
     if (quiet && bump > 0.15) heard.push({ at: t, what: 'bump' });
     if (bump > 0.15) quiet = false;
     else if (bump < 0.07) quiet = true;
-    if (!chimed && t + 0.2 < end && level(chimes, t, 0) > 0.04 && level(chimes, t + 0.16, 1) > 0.04) {
+    if (chimed || level(chimes, t, 0) <= 0.04) continue;
+    if (t + 0.2 >= end) {
+      heard.push({ at: t, what: 'cut' });
+      chimed = true;
+    } else if (level(chimes, t + 0.16, 1) > 0.04) {
       heard.push({ at: t, what: 'chime' });
       chimed = true;
     }

@@ -331,7 +331,13 @@ async function playByHearing(page, { mostKeys }) {
     // Up to a bump's delay past the last key sent, and past when it was taken: a loaded page takes a key late.
     const end = Math.max(last.from + Math.max(HEAR_MOVE_SECONDS, 2 * delay), last.taken + HEAR_MOVE_SECONDS) + chime;
     const lasts = sound && sound.start <= first - 0.01 && soundEnd(sound) >= end;
-    const heard = hearBumps(lasts ? sound : await recorded(page, first - 0.01, end), first);
+    let heard = hearBumps(lasts ? sound : await recorded(page, first - 0.01, end), first);
+    const cut = heard.find((h) => h.what === 'cut');
+    if (cut) {
+      trace('hearing: a chime cut short at', cut.at.toFixed(2), ', heard again');
+      await untilClock(cut.at + 0.25);
+      heard = hearBumps(await recorded(page, first - 0.01, cut.at + 0.25), first).filter((h) => h.what !== 'cut');
+    }
     // Keys are pressed further apart than a sound's delay after its key (`delay`, the longest heard lately).
     const owner = (at) => Math.max(0, pending.findLastIndex((p) => p.from <= at - 0.01));
     const bumped = new Set(heard.filter((h) => h.what === 'bump').map((h) => owner(h.at)));
