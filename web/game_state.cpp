@@ -54,6 +54,11 @@ EMSCRIPTEN_KEEPALIVE int gameEchoCount()
     return numSp;
 }
 
+EMSCRIPTEN_KEEPALIVE int gameEchoCapacity()
+{
+    return MAX_ECHOES;
+}
+
 // The goal's corners, x1, y1, x2, y2, as the last frame loaded them.
 EMSCRIPTEN_KEEPALIVE const int* gameGoal()
 {

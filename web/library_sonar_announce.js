@@ -1,8 +1,11 @@
 // What a screen reader hears of the game: a polite live region on the page
-// says the maze at load and each maze chosen, a move a wall refused, the
-// sound turned on or off, the goal reached, and, when G asks, where the goal
-// is as far as the window shows it. What is said is worked out by plain
-// functions of the frame (wallLine, goalLine), which a test calls alone.
+// says the maze at load and each maze chosen, a move a wall refuses, the
+// sound turned on or off, the goal reached, when G asks, where the goal is
+// as far as the window shows it, and, once a ping's rings have gone far
+// enough, the walls its echo dots show around the player. V chooses how
+// much of those findings is said; R says the last line again. What is said
+// is worked out by plain functions of the frame (wallLine, goalLine,
+// foundWalls, findingsLine), which a test calls alone.
 
 var LibrarySonarAnnounce = {
   $SonarAnnounce__deps: ['$SonarState'],
@@ -19,17 +22,31 @@ var LibrarySonarAnnounce = {
     STEP: 20,         // one move of the game, in its units
     VIEW_CENTRE_X: 320, VIEW_CENTRE_Y: 240, // where the game draws the player, whatever the window's size
     LINES_KEPT: 8,    // older lines leave the region; they were said already
+    // A ping's findings are said when its outer ring reaches this radius,
+    // so walls up to 10 moves away are in, or sooner if the echo store fills.
+    FINDINGS_REACH: 200,
+    SIDES: ['left', 'right', 'up', 'down'],
+    VERBOSITIES: ['full', 'near', 'off'],
+    VERBOSITY_KEY: 'sonar-maze-findings',
+    verbosity: 'full',
     won: 0,
     loaded: false,    // the maze at load is said with the first frame
     hinted: false,    // how to pass keys is said once a visit
+    findingsDue: false, // a ping runs whose findings are not said yet
+    lastLine: '',
+    marked: false,    // the last line said ended in a no-break space
 
     // Each line is a new paragraph in the region, so that one said before
-    // (the same maze chosen again, a wall bumped again) is said again.
+    // (the same maze chosen again, a wall bumped again) is said again. A
+    // line the same as the one before it ends in a no-break space every
+    // other time: Orca in Chromium passes over a line said again at once.
     say: function(text) {
-      var region = document.getElementById('announcements');
+      var A = SonarAnnounce, region = document.getElementById('announcements');
       if (!region) return;
       var line = document.createElement('p');
-      line.textContent = text;
+      A.marked = text === A.lastLine && !A.marked;
+      line.textContent = A.marked ? text + '\u00a0' : text;
+      A.lastLine = text;
       region.appendChild(line);
       while (region.childNodes.length > SonarAnnounce.LINES_KEPT) region.removeChild(region.firstChild);
     },
@@ -83,6 +100,106 @@ var LibrarySonarAnnounce = {
       return 'Map ' + (map === 0 ? 1 : 2);
     },
 
+    // Whether a wall on a line of dots crosses the player's way at `p`: a
+    // dot within a unit of the way, since the rings never put one on it
+    // exactly, and every wall across it within their reach gets one there.
+    crosses: function(along, p) {
+      for (var i = 0; i < along.length; i++) if (Math.abs(along[i] - p) <= 1) return true;
+      return false;
+    },
+
+    // What the echo dots show on each side: the distance to the nearest
+    // wall across the player's way that way, else null, and how far that way
+    // the rings and the window let dots show (`seen`). The store is read as
+    // the page holds it: `count` echoes of three words from HEAP32-like
+    // `words[first]`, x and y first.
+    foundWalls: function(words, first, count, frame, reach) {
+      var A = SonarAnnounce, px = frame.playerX, py = frame.playerY;
+      var rows = new Map(), columns = new Map();
+      var add = function(lines, key, value) {
+        if (!lines.has(key)) lines.set(key, []);
+        lines.get(key).push(value);
+      };
+      for (var i = 0; i < count; i++) {
+        var x = words[first + 3 * i], y = words[first + 3 * i + 1];
+        add(rows, y, x);
+        add(columns, x, y);
+      }
+      var seen = {
+        left: Math.min(reach, A.VIEW_CENTRE_X), right: Math.min(reach, frame.windowWidth - 1 - A.VIEW_CENTRE_X),
+        up: Math.min(reach, A.VIEW_CENTRE_Y), down: Math.min(reach, frame.windowHeight - 1 - A.VIEW_CENTRE_Y),
+      };
+      var found = {seen: seen, left: null, right: null, up: null, down: null};
+      var nearest = function(side, lines, at, across, sign) {
+        lines.forEach(function(along, line) {
+          var distance = sign * (line - at);
+          if (distance > 0 && distance <= seen[side] && (found[side] === null || distance < found[side]) &&
+              A.crosses(along, across)) found[side] = distance;
+        });
+      };
+      nearest('left', columns, px, py, -1);
+      nearest('right', columns, px, py, 1);
+      nearest('up', rows, py, px, -1);
+      nearest('down', rows, py, px, 1);
+      return found;
+    },
+
+    // The move on which a wall that far away stops the player: a wall a
+    // whole step away stops the first, as the game's own test has it.
+    movesToWall: function(distance) {
+      return Math.max(1, Math.ceil(distance / SonarAnnounce.STEP));
+    },
+
+    // "Walls: 1 step up, 3 right. Open: left, down", nearest wall first;
+    // "near" names only the walls that stop the next move. A side seen less
+    // far than the whole reach says how many moves it is known open for.
+    findingsLine: function(found, verbosity, reach) {
+      var A = SonarAnnounce, walls = [], open = [];
+      A.SIDES.forEach(function(side) {
+        var moves = found[side] === null ? 0 : A.movesToWall(found[side]);
+        if (moves) walls.push({side: side, moves: moves});
+        else if (found.seen[side] >= reach) open.push(side);
+        else if (found.seen[side] >= A.STEP) open.push(side + ' for ' + Math.floor(found.seen[side] / A.STEP));
+      });
+      if (verbosity === 'near') walls = walls.filter(function(w) { return w.moves === 1; });
+      walls.sort(function(a, b) { return a.moves - b.moves; }); // stable: sides keep their order
+      var named = walls.map(function(w, i) {
+        return w.moves + (i ? '' : w.moves === 1 ? ' step' : ' steps') + ' ' + w.side;
+      });
+      if (verbosity === 'near') return named.length ? 'Walls: ' + named.join(', ') : 'No wall near';
+      var parts = [];
+      if (named.length) parts.push('Walls: ' + named.join(', '));
+      if (open.length) parts.push('Open: ' + open.join(', '));
+      return parts.join('. ');
+    },
+
+    // Said once a ping, when its outer ring (twice the ping's radius) has
+    // reached FINDINGS_REACH or the store can take no more, from where the
+    // player then stands.
+    sayFindings: function(frame) {
+      var A = SonarAnnounce, outer = 2 * frame.pingRadius;
+      if (frame.pingsStarted) A.findingsDue = true;
+      var full = frame.echoCount >= frame.echoCapacity;
+      if (!A.findingsDue || outer === 0 || outer < A.FINDINGS_REACH && !full) return;
+      A.findingsDue = false;
+      if (A.verbosity === 'off') return;
+      var reach = full ? Math.min(A.FINDINGS_REACH, Math.floor(outer) - 1) : A.FINDINGS_REACH;
+      var found = A.foundWalls(HEAP32, frame.echoStore >> 2, frame.echoCount, frame, reach);
+      A.say(A.findingsLine(found, A.verbosity, A.FINDINGS_REACH));
+    },
+
+    // V: full, near, off, and round again, kept on the device.
+    nextVerbosity: function() {
+      var A = SonarAnnounce, all = A.VERBOSITIES;
+      A.verbosity = all[(all.indexOf(A.verbosity) + 1) % all.length];
+      try { localStorage.setItem(A.VERBOSITY_KEY, A.verbosity); } catch (e) { /* kept for this visit */ }
+      A.say('Findings: ' + A.verbosity);
+    },
+
+    repeat: function() {
+      if (SonarAnnounce.lastLine) SonarAnnounce.say(SonarAnnounce.lastLine);
+    },
+
     afterFrame: function(frame) {
       var A = SonarAnnounce;
       if (!A.loaded) A.say(A.mazeName(frame.map));
@@ -93,9 +210,14 @@ var LibrarySonarAnnounce = {
       if (frame.win && !A.won) A.say(A.GOAL_REACHED);
       A.won = frame.win;
       if (frame.goalAsked) A.say(A.goalLine(frame));
+      A.sayFindings(frame);
     },
 
     start: function() {
+      try {
+        var kept = localStorage.getItem(SonarAnnounce.VERBOSITY_KEY);
+        if (SonarAnnounce.VERBOSITIES.indexOf(kept) >= 0) SonarAnnounce.verbosity = kept;
+      } catch (e) { /* no storage: full */ }
       SonarState.listen(SonarAnnounce.afterFrame);
     },
   },

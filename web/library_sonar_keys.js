@@ -9,6 +9,8 @@ var LibrarySonarKeys = {
   $SonarKeys: {
     SOUND_KEY: 'm',
     GOAL_KEY: 'g',
+    VERBOSITY_KEY: 'v',
+    REPEAT_KEY: 'r',
     TAB: 'Tab',
     EXPECTED_FOCUS_MS: 1000, // how long after a Tab or a press the focus may leave the canvas
     focusMoveSeen: -Infinity,
@@ -18,7 +20,7 @@ var LibrarySonarKeys = {
       SonarSound.wake();                      // a key is a gesture: remembered sound may start now
       if (SonarMenus.onKey(event)) return;    // an open menu first; Shift+F10 opens one
       if (!SonarWindow.gameHasKeys()) return; // a focused control keeps the rest
-      SonarKeys.onPageKey(event);             // M and G, which reach the game as well
+      SonarKeys.onPageKey(event);             // M, G, V and R, which reach the game as well
       SonarWindow.onKey(event);               // the game last
     },
 
@@ -28,6 +30,8 @@ var LibrarySonarKeys = {
       var key = event.key.toLowerCase();
       if (key === SonarKeys.SOUND_KEY) SonarSound.toggle();
       else if (key === SonarKeys.GOAL_KEY) SonarState.askedGoal(); // the next frame says, and sounds, where it is
+      else if (key === SonarKeys.VERBOSITY_KEY) SonarAnnounce.nextVerbosity();
+      else if (key === SonarKeys.REPEAT_KEY) SonarAnnounce.repeat();
     },
 
     // The focus leaving the canvas with no Tab, no press and not into a menu

@@ -11,6 +11,7 @@ var LibrarySonarState = {
     frame: {
       playerX: 0, playerY: 0, map: 0, win: 0, pingRadius: 0,
       echoCount: 0, echoStore: 0, // the store's first byte in HEAP32/HEAPF32 terms: index = echoStore / 4
+      echoCapacity: 0,            // how many echoes the store holds: a full one takes no more
       goal: [0, 0, 0, 0],         // the goal's corners: x1, y1, x2, y2
       windowWidth: 0, windowHeight: 0,
       keys: '',                   // the characters the game was typed since the last frame
@@ -62,6 +63,7 @@ var LibrarySonarState = {
       f.pingRadius = Module['_gamePingRadius']();
       f.echoCount = Module['_gameEchoCount']();
       f.echoStore = Module['_gameEchoStore']();
+      f.echoCapacity = Module['_gameEchoCapacity']();
       var goal = Module['_gameGoal']() >> 2;
       for (var i = 0; i < 4; i++) f.goal[i] = HEAP32[goal + i];
       f.windowWidth = Module['_gameWindowWidth']();

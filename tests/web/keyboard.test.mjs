@@ -56,14 +56,28 @@ const openMenus = (page) => page.evaluate(() => [...document.querySelectorAll('.
 
 const typed = (page) => page.evaluate(() => sonarTest.typed());
 const position = (page) => page.evaluate(() => [Module._gamePlayerX(), Module._gamePlayerY()]);
-// Records every line the live region is given from now on; heard() reads them.
+// Records every line the live region is given from now on; heard() reads
+// them. A line said again at once ends in a no-break space, which Orca needs
+// to say it again: here it is the same line.
 const listen = (page) => page.evaluate(() => {
   window.heard = [];
   new MutationObserver((changes) => {
-    for (const change of changes) for (const line of change.addedNodes) heard.push(line.textContent);
+    for (const change of changes) for (const line of change.addedNodes) heard.push(line.textContent.trim());
   }).observe(document.getElementById('announcements'), { childList: true, subtree: true, characterData: true });
 });
-const heard = (page) => page.evaluate(() => window.heard);
+// A ping's findings come some frames after it: heard() leaves them out,
+// for the cases of other lines; heardAll() keeps them.
+const FINDINGS = /^(Walls|Open): |^No wall near$/;
+const heardAll = (page) => page.evaluate(() => window.heard);
+const heard = async (page) => (await heardAll(page)).filter((line) => !FINDINGS.test(line));
+// Pings from where the player stands and waits for its findings.
+async function findingsHere(page) {
+  const before = (await heardAll(page)).length;
+  await typeToGame(page, ' ');
+  await waitUntil(page, ([n, pattern]) => heard.slice(n).some((line) => new RegExp(pattern).test(line)), [before, FINDINGS.source],
+                  'the ping\'s findings');
+  return (await heardAll(page)).slice(before).find((line) => FINDINGS.test(line));
+}
 // The mazes said, without the walls the walks met.
 const heardMazes = async (page) => (await heard(page)).filter((line) => line.startsWith('Map '));
 // The frame after a choice loads the maze chosen, and announces it: the
@@ -426,6 +440,52 @@ const CASES = [
                    `M ${where} (${name}) switched sound on`);
     }]),
 
+  ['a ping says what its dots show, and the game agrees: a wall named N steps away stops the Nth move, a side said open takes 10', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    const line = await findingsHere(page);
+    const start = await position(page);
+    const walls = Object.fromEntries([...line.matchAll(/(\d+)(?: steps?)? (left|right|up|down)/g)].map(([, n, side]) => [side, Number(n)]));
+    const open = (line.match(/Open: (.*)$/)?.[1] ?? '').split(', ').filter(Boolean);
+    assert.deepEqual([...Object.keys(walls), ...open].sort(), ['down', 'left', 'right', 'up'], `"${line}" says each side once`);
+    const KEY = { left: 'a', right: 'd', up: 'w', down: 's' }, BACK = { left: 'd', right: 'a', up: 's', down: 'w' };
+    for (const side of ['left', 'right', 'up', 'down']) {
+      const tries = walls[side] ?? 10;
+      let moves = 0;
+      for (; moves < tries; moves++) {
+        const from = await position(page);
+        await typeToGame(page, KEY[side]);
+        if (JSON.stringify(await position(page)) === JSON.stringify(from)) break;
+      }
+      assert.equal(moves, walls[side] ? walls[side] - 1 : 10,
+        `"${line}" from (${start}): ${side}, ${moves} moves were taken before ${moves < tries ? 'a refusal' : 'stopping'}`);
+      await typeToGame(page, BACK[side].repeat(moves));
+    }
+  }],
+
+  ['V says and cycles how much a ping\'s findings say: full, near, off; the choice is kept after a reload; R says the last line again', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    assert.match(await findingsHere(page), /^Walls: 8 steps left, 8 right, 8 up\. Open: down$/, 'full, at maze 1\'s start');
+    await typeToGame(page, 'v');
+    assert.match(await findingsHere(page), /^No wall near$/, 'near, with no wall a step away');
+    await typeToGame(page, 'v');
+    const before = (await heardAll(page)).length;
+    await typeToGame(page, ' ');
+    await sleep(1000); // well past the ping's findings
+    assert.deepEqual((await heardAll(page)).slice(before), [], 'off: a ping says nothing');
+    await typeToGame(page, 'r');
+    await waitUntil(page, (n) => heard.length > n, before, 'the line R repeats');
+    assert.deepEqual((await heardAll(page)).slice(-2), ['Findings: off', 'Findings: off'], 'R said the last line again');
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    await typeToGame(page, 'v');
+    await waitUntil(page, () => heard.length > 0, null, 'the verbosity V chose');
+    assert.deepEqual((await heardAll(page)).filter((line) => line.startsWith('Findings')), ['Findings: full'],
+                     'off was kept after the reload, and V went round to full');
+    assert.equal((await typed(page)).slice(-1), 'v', 'V reached the game too, as a key that only redraws');
+  }],
+
   ['the focus taken off the canvas with no Tab and no press, as a screen reader\'s browse mode does, says once how to pass keys', async (page) => {
     await openGame(page, TEST_PAGE());
     await listen(page);
@@ -457,7 +517,7 @@ const CASES = [
     });
     assert.equal(seen.role, 'application', 'the canvas takes its keys itself, as a screen reader must let it');
     assert.match(seen.name ?? '', /Sonar Maze/);
-    for (const keys of ['W, A, S and D', 'space', 'G says where the goal is', 'Shift+F10', 'M turns the sound', 'Tab',
+    for (const keys of ['W, A, S and D', 'space', 'G says where the goal is', 'V chooses', 'R says the last line', 'Shift+F10', 'M turns the sound', 'Tab',
                         'Orca Insert+A', 'NVDA Insert+Space', 'JAWS forms mode'])
       assert.ok(seen.description?.includes(keys), `the canvas's description names ${keys}: "${seen.description}"`);
     assert.equal(seen.inCanvas, true, 'the description is the canvas\'s fallback content: never drawn, read once, as the canvas\'s');

@@ -101,6 +101,14 @@ describe(`Orca reading ${browser}`, () => {
     await reader.waitToSay(/^Wall above\.?$/, SPOKEN_MS, mark);
   });
 
+  step('a ping says what its dots show, and R says it again', async () => {
+    // A step down from maze 1's top wall, where the last step left the player
+    // (and whose bump's ping said "1 step up").
+    await typeToGame('s');
+    await expectSaid(() => typeToGame(' '), /^Walls: 2 steps up, 8 left, 8 right\. Open: down\.?$/, 'the space bar');
+    await expectSaid(() => typeToGame('r'), /^Walls: 2 steps up, 8 left, 8 right\. Open: down\.?$/, 'R');
+  });
+
   step('M says "Sound on", and again "Sound off"', async () => {
     await expectSaid(() => reader.key('m'), /^Sound on\.?$/, 'M');
     await expectSaid(() => reader.key('m'), /^Sound off\.?$/, 'M again');

@@ -70,3 +70,65 @@ describe('G says where the goal is, while any of it is in the window', () => {
     }
   });
 });
+
+// The echo store a ping leaves around a player at (px, py): every point of
+// its two rings (the outer of each radius up to `radius`, the inner at half
+// of it, as the ping grows by half a unit), drawn as the game's midpoint
+// walk draws them, that lies exactly on a wall; as HEAP32 words, three an
+// echo. Walls are ['across', y, x1, x2] or ['upright', x, y1, y2].
+function echoStore([px, py], walls, radius = announce.FINDINGS_REACH) {
+  const words = [];
+  const onWall = (x, y) => walls.some(([kind, line, a, b]) => (kind === 'across' ? y === line && a <= x && x <= b
+                                                                              : x === line && a <= y && y <= b));
+  const ring = (r) => {
+    for (let x = 0, y = r, p = 1 - r; x < y;) {
+      x += 1;
+      if (p < 0) p += 2 * x + 1;
+      else { y -= 1; p += 2 * (x - y) + 1; }
+      for (const [dx, dy] of [[x, y], [-x, y], [x, -y], [-x, -y], [y, x], [-y, x], [y, -x], [-y, -x]]) {
+        if (Number.isInteger(px + dx) && Number.isInteger(py + dy) && onWall(px + dx, py + dy)) {
+          words.push(px + dx, py + dy, 0);
+        }
+      }
+    }
+  };
+  for (let r = 0.5; 2 * r <= radius; r += 0.5) { ring(r); ring(2 * r); }
+  return words;
+}
+
+const AT = [1000, 1000];
+const corridor = [['upright', 990, 800, 1200], ['upright', 1050, 800, 1200]]; // 10 left, 50 right, running up and down
+const findings = (walls, { verbosity = 'full', width = 640, height = 480, radius, at = AT, pingedAt = at } = {}) => {
+  const words = echoStore(pingedAt, walls, radius);
+  const reach = radius === undefined ? announce.FINDINGS_REACH : Math.floor(radius) - 1;
+  const found = announce.foundWalls(words, 0, words.length / 3, { playerX: at[0], playerY: at[1], windowWidth: width, windowHeight: height }, reach);
+  return announce.findingsLine(found, verbosity, announce.FINDINGS_REACH);
+};
+
+describe('a ping\'s findings name the nearest wall across the way on each side, read from its echo dots', () => {
+  for (const [what, walls, options, said] of [
+    ['in a corridor running up and down', corridor, {}, 'Walls: 1 step left, 3 right. Open: up, down'],
+    ['a wall a whole step up stops the first move; a unit more, the second',
+      [['across', 980, 900, 1100], ['across', 1021, 900, 1100]], {}, 'Walls: 1 step up, 2 down. Open: left, right'],
+    ['walls behind a nearer wall are not named', [['across', 940, 900, 1100], ['across', 880, 900, 1100], ['across', 820, 900, 1100]],
+      {}, 'Walls: 3 steps up. Open: left, right, down'],
+    ['a wall beside the way is not across it', [['upright', 1010, 700, 990]], {}, 'Open: left, right, up, down'],
+    ['a wall ending on the way crosses it', [['across', 950, 1000, 1200]], {}, 'Walls: 3 steps up. Open: left, right, down'],
+    ['a wall ending a step short of the way does not', [['across', 950, 1010, 1200]], {}, 'Open: left, right, up, down'],
+    // The dots stay where the rings found them: the way from where the player now stands is judged by them.
+    ['a step taken since the rings went by', [['across', 940, 900, 1100]], { at: [1020, 1000], pingedAt: AT }, 'Walls: 3 steps up. Open: left, right, down'],
+    ['a doorway in the wall above is open', [['across', 940, 700, 970], ['across', 940, 1030, 1300]], {}, 'Open: left, right, up, down'],
+    ['walled on every side', [['upright', 990, 900, 1100], ['upright', 1010, 900, 1100], ['across', 990, 900, 1100], ['across', 1015, 900, 1100]],
+      {}, 'Walls: 1 step left, 1 right, 1 up, 1 down'],
+    ['a wall just past the reach is not in yet', [['across', 799, 900, 1100], ['across', 1200, 900, 1100]], {}, 'Walls: 10 steps down. Open: left, right, up'],
+    // The window shows 59 units below the player: a wall further down is not drawn, and that side is known open only so far.
+    ['at the window\'s edge', [['across', 1100, 900, 1100]], { height: 300 }, 'Open: left, right, up, down for 2'],
+    // The store filled at radius 70: nothing further was recorded.
+    ['where the store filled before the reach', [...corridor, ['across', 1100, 900, 1100]], { radius: 70 },
+      'Walls: 1 step left, 3 right. Open: up for 3, down for 3'],
+    ['"near" names only the walls that stop the next move', corridor, { verbosity: 'near' }, 'Walls: 1 step left'],
+    ['"near", and none that near', [['across', 950, 900, 1100]], { verbosity: 'near' }, 'No wall near'],
+  ]) {
+    test(`${what}: "${said}"`, () => assert.equal(findings(walls, options), said));
+  }
+});
