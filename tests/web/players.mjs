@@ -7,6 +7,8 @@
 // of. There a player that can sense from afar looks (or listens) once; a
 // step into the unknown is felt.
 import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after } from 'node:test';
 import { chromium } from './node_modules/playwright/index.mjs';
 import { chromiumLaunchOptions } from './engines/chromium.mjs';
@@ -21,6 +23,12 @@ export const MAZES = [
   { name: 'maze 1', downs: 0, start: [150, 150] },
   { name: 'maze 2', downs: 1, start: [300, 900] },
 ];
+
+// What a player of each sense took, left in SONAR_PLAYED by its case for
+// the players who measure themselves against it (ctest's fixtures order them).
+export const playedFile = (maze, sense) => join(process.env.SONAR_PLAYED, `${maze.name} by ${sense}.json`);
+export const readPlayed = (maze, sense) => (process.env.SONAR_PLAYED && existsSync(playedFile(maze, sense)) ?
+  JSON.parse(readFileSync(playedFile(maze, sense), 'utf8')) : undefined);
 
 export const cell = ([x, y]) => `${x},${y}`;
 export const edge = (at, key) => `${cell(at)}${key}`;

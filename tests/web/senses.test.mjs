@@ -10,12 +10,11 @@
 // whether the goal was reached, and whether the player's map put it where
 // the game has it. Chromium.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { SECONDS_PER_PIXEL, hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
 import { insideGoal } from './game-page.mjs';
-import { MAZES, MOVE, STEPS, cell, checkGame, edge, hands, newMap, next, openMaze, play } from './players.mjs';
+import { MAZES, MOVE, STEPS, cell, checkGame, edge, hands, newMap, next, openMaze, play, playedFile, readPlayed } from './players.mjs';
 import { sceneText } from './scenes.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 
@@ -481,11 +480,9 @@ const SENSES = [
 // SONAR_SENSE and SONAR_MAZE (1 or 2) pick one case, so that ctest runs each
 // beside other cases; the player who sees then leaves its figures in
 // SONAR_PLAYED, where the player who hears of the same maze reads them.
-const playedFile = (maze, sense) => join(process.env.SONAR_PLAYED, `${maze.name} by ${sense}.json`);
 const chosen = (maze, sense) => (!process.env.SONAR_SENSE || process.env.SONAR_SENSE === sense.name) &&
   (!process.env.SONAR_MAZE || `maze ${process.env.SONAR_MAZE}` === maze.name);
-const playedBySight = (maze) => played.get(`${maze.name} sight`) ??
-  (process.env.SONAR_PLAYED && existsSync(playedFile(maze, 'sight')) ? JSON.parse(readFileSync(playedFile(maze, 'sight'), 'utf8')) : undefined);
+const playedBySight = (maze) => played.get(`${maze.name} sight`) ?? readPlayed(maze, 'sight');
 
 for (const maze of MAZES) {
   for (const sense of SENSES) {
