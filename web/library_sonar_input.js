@@ -5,7 +5,7 @@
 // as a held key does under X (the X server's defaults: 660 ms, then 25 a second).
 
 var LibrarySonarInput = {
-  $SonarInput__deps: ['$SonarMenus', '$SonarWindow'],
+  $SonarInput__deps: ['$SonarMenus', '$SonarWindow', '$SonarKeys'],
   $SonarInput__postset: 'SonarInput.start();',
   $SonarInput: {
     REPEAT_DELAY_MS: 660,
@@ -13,7 +13,10 @@ var LibrarySonarInput = {
     LONG_PRESS_MS: 500,
     held: null, // a Map: what is held (a button, a pad's direction) -> its repeat timer
 
-    key: function(character) {
+    // A press is the page's own key first (G says where the goal is), as a
+    // key pressed on the keyboard is; a held key's repeats are the game's alone.
+    key: function(character, repeated) {
+      if (!repeated) SonarKeys.pageKey(character);
       SonarWindow.typeToGame(character.charCodeAt(0));
     },
 
@@ -22,7 +25,7 @@ var LibrarySonarInput = {
       SonarInput.release(what);
       SonarInput.key(character);
       var repeat = function() {
-        SonarInput.key(character);
+        SonarInput.key(character, true);
         SonarInput.held.set(what, setTimeout(repeat, SonarInput.REPEAT_INTERVAL_MS));
       };
       SonarInput.held.set(what, setTimeout(repeat, SonarInput.REPEAT_DELAY_MS));

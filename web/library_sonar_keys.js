@@ -24,10 +24,13 @@ var LibrarySonarKeys = {
       SonarWindow.onKey(event);               // the game last
     },
 
-    // The page's own keys; for the game each stays a key that only redraws.
     onPageKey: function(event) {
-      if (event.repeat || event.ctrlKey || event.altKey || event.metaKey) return;
-      var key = event.key.toLowerCase();
+      if (!event.repeat && !event.ctrlKey && !event.altKey && !event.metaKey) SonarKeys.pageKey(event.key.toLowerCase());
+    },
+
+    // The page's own keys, pressed on the keyboard or by a button that
+    // stands for one; for the game each stays a key that only redraws.
+    pageKey: function(key) {
       if (key === SonarKeys.SOUND_KEY) SonarSound.toggle();
       else if (key === SonarKeys.GOAL_KEY) SonarState.askedGoal(); // the next frame says, and sounds, where it is
       else if (key === SonarKeys.VERBOSITY_KEY) SonarAnnounce.nextVerbosity();

@@ -105,8 +105,8 @@ for (const device of DEVICES) {
         assert.ok(Math.abs(c.width / c.height - 4 / 3) < 0.01, `4:3, not ${c.width} x ${c.height}`);
         assert.ok(c.width <= 640 || Number.isInteger(c.width / 640), `above 1:1 a whole factor, not ${c.width / 640}`);
         assert.equal(layout.rendering, 'pixelated');
-        assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Mazes', 'Sound']);
-        for (const named of ['arrow buttons walk', 'Ping', 'Mazes', 'Sound'])
+        assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Goal', 'Mazes', 'Sound']);
+        for (const named of ['arrow buttons walk', 'Ping', 'Goal says where the goal is', 'Mazes', 'Sound'])
           assert.ok(layout.description?.includes(named), `a screen reader is told of the buttons (${named}), not the keys: "${layout.description}"`);
         for (const b of layout.buttons) {
           assert.ok(b.width >= 44 && b.height >= 44, `"${b.name}" is ${b.width} x ${b.height}`);
@@ -136,6 +136,29 @@ for (const device of DEVICES) {
       await page.evaluate(() => sonarTest.release());
       await waitUntil(page, () => !sonarTest.running() && sonarTest.quiet(), null, 'the ping\'s end');
       assertSamePixels(await settled(page), desktop('maze1-ddd'), 'three steps right, after the ping');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test('"Goal" says where the goal is, as G does, and types the game a G; held, it asks once', async () => {
+      const { context, page, problems } = await openOn(device);
+      await page.evaluate(() => {
+        window.heard = [];
+        new MutationObserver((changes) => {
+          for (const change of changes) for (const line of change.addedNodes) window.heard.push(line.textContent.trim());
+        }).observe(document.getElementById('announcements'), { childList: true });
+      });
+      await tap(page, 'Goal');
+      await waitUntil(page, () => window.heard.length > 0, null, 'the line the Goal button asked for');
+      const button = (await boxes(page, '[data-key="g"]'))[0];
+      const lift = await touchDown(page, button.x + button.width / 2, button.y + button.height / 2);
+      await sleep(1200); // past the repeat's delay
+      await lift();
+      await sleep(300);
+      assert.deepEqual(await page.evaluate(() => window.heard), ['The goal is not in sight', 'The goal is not in sight'],
+                       'at maze 1\'s start, the tap asked once and the hold once');
+      const typed = (await page.evaluate(() => sonarTest.typed())).replace(/[^g]/g, '').length;
+      assert.ok(typed >= 5, `the game was typed a g for the tap and the hold's repeats, as for a held key: ${typed}`);
       assert.deepEqual(problems, []);
       await context.close();
     });
