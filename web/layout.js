@@ -8,6 +8,7 @@
   var root = document.documentElement, canvas = document.getElementById('canvas');
   var controls = document.getElementById('controls'), main = document.querySelector('main');
   var sound = document.getElementById('sound'), bar = document.querySelector('.bar'), actions = document.querySelector('.actions');
+  var results = document.getElementById('results');
   var touch = window.matchMedia('(pointer: coarse)');
 
   function layout() {
@@ -23,7 +24,11 @@
     var landscape = view.width > view.height;
     root.classList.toggle('landscape', onTouch && landscape);
     var room = { width: view.width - 2 * MARGIN, height: view.height - 2 * MARGIN };
+    // On a touch screen the results line, once shown, lies across the top: the rest moves below it.
+    var above = onTouch && results ? results.offsetHeight : 0;
+    main.style.paddingTop = above ? above + MARGIN + 'px' : '';
     if (onTouch) {
+      room.height -= above;
       var box = controls.getBoundingClientRect();
       if (landscape) room.width -= box.width + MARGIN;
       else room.height -= box.height + MARGIN;
@@ -43,5 +48,6 @@
   window.addEventListener('resize', layout);
   window.addEventListener('orientationchange', layout);
   if (touch.addEventListener) touch.addEventListener('change', layout);
+  if (results && window.ResizeObserver) new ResizeObserver(layout).observe(results);
   layout();
 })();

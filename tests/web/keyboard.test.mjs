@@ -6,7 +6,7 @@
 // SONAR_BROWSER names (chromium, firefox or webkit).
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { boxes, insideGoal, openGame, press, waitForMenus, whereGoalLineLeads } from './game-page.mjs';
+import { boxes, insideGoal, openGame, press, waitForGame, waitForMenus, whereGoalLineLeads } from './game-page.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 import { engineName, runCases } from './cases.mjs';
 import { route, sceneText } from './scenes.mjs';
@@ -353,10 +353,43 @@ const CASES = [
     const back = { w: 's', s: 'w', a: 'd', d: 'a' }[keys.at(-1)];
     await typeToGame(page, back + keys.at(-1)); // out of the goal and in again
     await choose(0);
-    await frameAfterChoice(page, 4);
-    assert.deepEqual(await heard(page), ['Map 2: back at the start', 'Map 1: back at the start',
-                                         'Goal reached: the whole maze is shown', 'Map 1: back at the start'],
-                     'the goal said once, when first reached, and the same maze chosen again said again');
+    await frameAfterChoice(page, 5);
+    // How the maze went, its time and best aside: the case after this one reads those.
+    const said = (await heard(page)).map((line) => line.replace(/^(Map 1 in \d+ moves, 0 pings), .*$/, '$1, ...'));
+    assert.deepEqual(said, ['Map 2: back at the start', 'Map 1: back at the start',
+                            'Goal reached: the whole maze is shown', `Map 1 in ${keys.length} moves, 0 pings, ...`,
+                            'Map 1: back at the start'],
+                     'the goal and how it went said once, when first reached, and the same maze chosen again said again');
+  }],
+
+  ['at the goal the page says and shows the moves, pings and time it took, and the best for the maze, kept after a reload', async (page) => {
+    const DURATION = '(\\d+ minutes?(?: \\d+ seconds?)?|\\d+ seconds?)';
+    const shown = () => page.evaluate(() => {
+      const p = document.getElementById('results');
+      return { text: p.textContent, seen: p.getClientRects().length > 0, live: p.closest('[aria-live]') !== null,
+               inCanvas: p.closest('canvas') !== null };
+    });
+    const playToGoal = async (keys, pattern) => {
+      await listen(page);
+      assert.equal((await shown()).seen, false, 'nothing shown before the goal');
+      await typeToGame(page, keys);
+      await waitUntil(page, () => heard.some((line) => line.startsWith('Map 1 in')), null, 'how the maze went');
+      const said = await heard(page);
+      assert.deepEqual([said.length, said[0]], [2, 'Goal reached: the whole maze is shown'],
+                       `the goal, then how it went: ${JSON.stringify(said)}`);
+      const [, time] = said[1].match(pattern) ?? assert.fail(`"${said[1]}" is not ${pattern}`);
+      assert.deepEqual(await shown(), { text: said[1], seen: true, live: false, inCanvas: false },
+                       'shown as said, outside the canvas and the live region');
+      return time;
+    };
+    await openGame(page, TEST_PAGE());
+    await page.evaluate(() => localStorage.removeItem('sonar-maze-best-1')); // a device that never reached this goal
+    const keys = route();
+    const time = await playToGoal(` ${keys}`, new RegExp(`^Map 1 in ${keys.length} moves, 1 ping, ${DURATION}\\. New best$`));
+    await page.reload();
+    await waitForGame(page);
+    // Two moves more, up and back: no better, and the best stays the first.
+    await playToGoal(`ws${keys}`, new RegExp(`^Map 1 in ${keys.length + 2} moves, 0 pings, ${DURATION}\\. Best: ${keys.length} moves, ${time}$`));
   }],
 
   ['the live region says the maze at load, and the page keeps its own name once the game runs', async (page) => {
