@@ -135,7 +135,7 @@ describe(`Orca reading ${browser}`, () => {
     assert.equal(times, 2, 'the same maze chosen twice is said twice');
   });
 
-  step('G says the goal is not in sight at maze 1\'s start, and near it where it is, in steps that lead into it; the goal reached is said', async () => {
+  step('G says the goal is not in sight at maze 1\'s start, and near it where it is, in steps that lead into it; the goal reached is said, and how the maze went', async () => {
     await reader.key('shift+F10');
     await reader.key('Right');
     await expectSaid(() => reader.key('Return'), /Map 1: back at the start/, 'Map 1 chosen');
@@ -148,7 +148,10 @@ describe(`Orca reading ${browser}`, () => {
     const goal = await evaluate(() => SonarState.frame.goal);
     const [tx, ty] = whereGoalLineLeads(line, [x, y]);
     assert.ok(insideGoal([tx, ty], goal), `"${line}" from (${x}, ${y}) leads to (${tx}, ${ty}), inside the goal ${goal}`);
-    await expectSaid(() => typeToGame(keys.slice(-6)), /Goal reached: the whole maze is shown/, 'the last moves into the goal');
+    const reached = await expectSaid(() => typeToGame(keys.slice(-6)), /Goal reached: the whole maze is shown/, 'the last moves into the goal');
+    // Orca may say the best as a sentence of its own.
+    await reader.waitToSay(new RegExp(`^Map 1 in ${keys.length} moves, 0 pings, \\d+ (second|minute)`), SPOKEN_MS, reached)
+      .catch((error) => { error.message = `how the maze went: ${error.message}`; throw error; });
     assert.equal(await evaluate(() => Module._gameWin()), 1, 'the game says the goal is reached');
   });
 });
