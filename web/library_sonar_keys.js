@@ -4,7 +4,7 @@
 // here its listener stands down, and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
-  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSound', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
   $SonarKeys__postset: 'SonarKeys.start();',
   $SonarKeys: {
     SOUND_KEY: 'm',
@@ -17,7 +17,7 @@ var LibrarySonarKeys = {
     windowLeft: false, // the whole window lost the focus, to another window
 
     route: function(event) {
-      SonarSound.wake();                      // a key is a gesture: remembered sound may start now
+      SonarSoundSwitch.wake();                // a key is a gesture: remembered sound may start now
       if (SonarMenus.onKey(event)) return;    // an open menu first; Shift+F10 opens one
       if (!SonarWindow.gameHasKeys()) return; // a focused control keeps the rest
       SonarKeys.onPageKey(event);             // M, G, V and R, which reach the game as well
@@ -31,7 +31,7 @@ var LibrarySonarKeys = {
     // The page's own keys, pressed on the keyboard or by a button that
     // stands for one; for the game each stays a key that only redraws.
     pageKey: function(key) {
-      if (key === SonarKeys.SOUND_KEY) SonarSound.toggle();
+      if (key === SonarKeys.SOUND_KEY) SonarSoundSwitch.toggle();
       else if (key === SonarKeys.GOAL_KEY) SonarState.askedGoal(); // the next frame says, and sounds, where it is
       else if (key === SonarKeys.VERBOSITY_KEY) SonarAnnounce.nextVerbosity();
       else if (key === SonarKeys.REPEAT_KEY) SonarAnnounce.repeat();

@@ -1,5 +1,5 @@
-// The page's sound, off until the player turns it on with the Sound button
-// or M: a ping, its echoes on the ping's own clock, steps, bumps, the goal's
+// The page's sound, while the player has it on (library_sonar_sound_switch.js):
+// a ping, its echoes on the ping's own clock, steps, bumps, the goal's
 // beacon when G asks, its chime and a maze's reset. It listens to the game
 // after every frame and plays what library_sonar_sound_design.js decides;
 // the game never knows.
@@ -12,7 +12,6 @@ var LibrarySonarSound = {
   $SonarSound__deps: ['$SonarState', '$SonarSoundDesign', '$SonarAnnounce'],
   $SonarSound__postset: 'SonarSound.start();',
   $SonarSound: {
-    STORAGE_KEY: 'sonar-maze-sound',
     // Peak levels, each a share of full scale. Echo gatherings ahead of the
     // clock start a group's length apart, so about four overlap, each of up
     // to four voices; the limiter bounds whatever sum there is.
@@ -34,7 +33,6 @@ var LibrarySonarSound = {
     echoes: null, // the way of the running ping's echoes into the output
     level: 0,     // the output gain's level, 0 or 1
     sounds: null, // the buffers of the sounds that are always the same
-    button: null,
     pingStart: -Infinity,
     lastVoice: -Infinity,
     heard: 0,     // echoes of the store already heard
@@ -48,47 +46,16 @@ var LibrarySonarSound = {
     seenClock: {time: -1, at: 0, lead: 0, read: -1, readAt: 0},
 
     start: function() {
-      var begin = function() {
-        SonarSound.button = document.getElementById('sound');
-        try { SonarSound.on = localStorage.getItem(SonarSound.STORAGE_KEY) === 'on'; } catch (e) { /* no storage: off */ }
-        SonarSound.showState();
-        if (SonarSound.button) {
-          // A click leaves the keyboard where it was, on the game.
-          SonarSound.button.addEventListener('mousedown', function(event) { event.preventDefault(); });
-          SonarSound.button.addEventListener('click', SonarSound.toggle);
-        }
-        // Browsers start audio only from a gesture: a remembered choice waits
-        // for the first one, a press here or a key (the key router's).
-        window.addEventListener('pointerdown', SonarSound.wake, true);
-        document.addEventListener('visibilitychange', SonarSound.followVisibility);
-      };
-      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
-      else begin();
       SonarState.listen(SonarSound.onFrame);
     },
 
-    toggle: function() {
-      SonarSound.on = !SonarSound.on;
-      try { localStorage.setItem(SonarSound.STORAGE_KEY, SonarSound.on ? 'on' : 'off'); } catch (e) { /* kept for this visit */ }
-      SonarSound.showState();
-      SonarAnnounce.say(SonarSound.on ? SonarAnnounce.SOUND_ON : SonarAnnounce.SOUND_OFF);
-      if (SonarSound.on) SonarSound.wake();
-      else SonarSound.silence();
-    },
-
-    showState: function() {
-      if (SonarSound.button) SonarSound.button.setAttribute('aria-pressed', SonarSound.on ? 'true' : 'false');
-    },
-
-    // Makes or resumes the audio, inside a gesture's handler, and lets it be heard.
-    wake: function() {
-      if (!SonarSound.on || document.hidden) return;
+    // Makes the audio, or resumes it, inside a gesture's handler: whether there is any.
+    awake: function() {
       var AudioContextType = window.AudioContext || window.webkitAudioContext;
       if (!SonarSound.context && AudioContextType) SonarSound.build(new AudioContextType());
       var context = SonarSound.context;
-      if (!context) return;
-      if (context.state !== 'running') context.resume();
-      SonarSound.fadeTo(1);
+      if (context && context.state !== 'running') context.resume();
+      return !!context;
     },
 
     build: function(context) {
@@ -164,14 +131,6 @@ var LibrarySonarSound = {
       SonarSound.level = level;
       gain.cancelScheduledValues(now);
       gain.setTargetAtTime(level, now, SonarSound.FADE_SECONDS / 3);
-    },
-
-    // A hidden page keeps no audio running; shown again, it plays on.
-    followVisibility: function() {
-      var context = SonarSound.context;
-      if (!context) return;
-      if (document.hidden) context.suspend();
-      else if (SonarSound.on) context.resume();
     },
 
     // When a sound asked for now starts: the lead past the clock as read now.
