@@ -3,7 +3,8 @@
 // beacon when G asks, its chime and a maze's reset. It listens to the game
 // after every frame and plays what library_sonar_sound_design.js decides;
 // the game never knows.
-// No audio context exists until sound is first turned on, and every sound is
+// No audio context exists until sound is first turned on (or the Sounds
+// list plays one: library_sonar_sounds_list.js), and every sound is
 // made here, tones and noise written into buffers with their envelopes:
 // nothing is fetched. A sound that reaches the audio thread after its start
 // (a busy machine holds the page) then sounds whole, only later.
@@ -30,6 +31,7 @@ var LibrarySonarSound = {
     on: false,
     context: null,
     output: null, // every sound's way to the speakers: a gain, then the limiter
+    limiter: null, // the last stage, which a sound the player asks for reaches whether sound is on or off
     echoes: null, // the way of the running ping's echoes into the output
     level: 0,     // the output gain's level, 0 or 1
     sounds: null, // the buffers of the sounds that are always the same
@@ -66,6 +68,7 @@ var LibrarySonarSound = {
       output.gain.value = 0;
       output.connect(limiter);
       SonarSound.context = context;
+      SonarSound.limiter = limiter;
       SonarSound.seenClock.lead = SonarSoundDesign.LEAD_MIN;
       SonarSound.output = output;
       SonarSound.sounds = SonarSound.makeSounds();
@@ -203,10 +206,14 @@ var LibrarySonarSound = {
       if (!group.open) return;
       group.open = false;
       group.sides.forEach(function(sums) {
-        if (!sums.count) return;
-        var voice = SonarSoundDesign.voiceOf(sums, SonarSound.voice), S = SonarSound;
-        S.placed(S.written(S.sine, voice.frequency, voice.frequency, S.ECHO_SECONDS, S.ECHO_PEAK * S.levelOf(voice), 0.002), group.time, voice, S.echoes);
+        if (sums.count) SonarSound.echo(sums, group.time, SonarSound.echoes);
       });
+    },
+
+    // The one voice of a side's summed echoes, placed and pitched where they lie.
+    echo: function(sums, at, into) {
+      var voice = SonarSoundDesign.voiceOf(sums, SonarSound.voice), S = SonarSound;
+      S.placed(S.written(S.sine, voice.frequency, voice.frequency, S.ECHO_SECONDS, S.ECHO_PEAK * S.levelOf(voice), 0.002), at, voice, into);
     },
 
     // A buffer played at `at` into `into` (the output if none), through a
@@ -244,31 +251,35 @@ var LibrarySonarSound = {
     // echo from its centre would come; out of sight, a soft low "no", two
     // falling notes in the middle.
     answerGoal: function(frame, at) {
-      var S = SonarSound, i;
-      if (!SonarAnnounce.goalInSight(frame)) {
-        for (i = 0; i < 2; i++) S.play(S.sounds.nothing[i], at + 0.1 * i);
-        return;
-      }
-      var voice = SonarSoundDesign.goalVoice(frame.goal, frame.playerX, frame.playerY, S.voice);
-      var pulse = S.written(S.square(voice.frequency), voice.frequency, voice.frequency, 0.05, S.BEACON_PEAK * S.levelOf(voice), 0.002);
-      for (i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice);
+      if (!SonarAnnounce.goalInSight(frame)) SonarSound.nothing(at);
+      else SonarSound.beacon(SonarSoundDesign.goalVoice(frame.goal, frame.playerX, frame.playerY, SonarSound.voice), at);
     },
 
-    step: function(at) {
-      SonarSound.play(SonarSound.sounds.step, at, null, 600);
+    beacon: function(voice, at, into) {
+      var S = SonarSound, pulse = S.written(S.square(voice.frequency), voice.frequency, voice.frequency, 0.05, S.BEACON_PEAK * S.levelOf(voice), 0.002);
+      for (var i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice, into);
     },
 
-    bump: function(at) {
-      SonarSound.play(SonarSound.sounds.bump, at);
-      SonarSound.play(SonarSound.sounds.bumpNoise, at, null, 250);
+    nothing: function(at, into) {
+      for (var i = 0; i < 2; i++) SonarSound.play(SonarSound.sounds.nothing[i], at + 0.1 * i, into);
     },
 
-    chime: function(at) {
-      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + i * 0.08); });
+    // `into`, where given, is where each sound goes instead of the output.
+    step: function(at, into) {
+      SonarSound.play(SonarSound.sounds.step, at, into, 600);
     },
 
-    reset: function(at) {
-      SonarSound.play(SonarSound.sounds.reset, at);
+    bump: function(at, into) {
+      SonarSound.play(SonarSound.sounds.bump, at, into);
+      SonarSound.play(SonarSound.sounds.bumpNoise, at, into, 250);
+    },
+
+    chime: function(at, into) {
+      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + i * 0.08, into); });
+    },
+
+    reset: function(at, into) {
+      SonarSound.play(SonarSound.sounds.reset, at, into);
     },
   },
 };
