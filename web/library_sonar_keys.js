@@ -4,13 +4,14 @@
 // here its listener stands down, and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
-  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
   $SonarKeys__postset: 'SonarKeys.start();',
   $SonarKeys: {
     SOUND_KEY: 'm',
     GOAL_KEY: 'g',
     VERBOSITY_KEY: 'v',
     REPEAT_KEY: 'r',
+    LIST_KEY: 'l',
     TAB: 'Tab',
     EXPECTED_FOCUS_MS: 1000, // how long after a Tab or a press the focus may leave the canvas
     focusMoveSeen: -Infinity,
@@ -19,8 +20,9 @@ var LibrarySonarKeys = {
     route: function(event) {
       SonarSoundSwitch.wake();                // a key is a gesture: remembered sound may start now
       if (SonarMenus.onKey(event)) return;    // an open menu first; Shift+F10 opens one
+      if (SonarSoundsList.onKey(event)) return; // then the open Sounds list
       if (!SonarWindow.gameHasKeys()) return; // a focused control keeps the rest
-      SonarKeys.onPageKey(event);             // M, G, V and R, which reach the game as well
+      SonarKeys.onPageKey(event);             // M, G, V, R and L, which reach the game as well
       SonarWindow.onKey(event);               // the game last
     },
 
@@ -35,15 +37,17 @@ var LibrarySonarKeys = {
       else if (key === SonarKeys.GOAL_KEY) SonarState.askedGoal(); // the next frame says, and sounds, where it is
       else if (key === SonarKeys.VERBOSITY_KEY) SonarAnnounce.nextVerbosity();
       else if (key === SonarKeys.REPEAT_KEY) SonarAnnounce.repeat();
+      else if (key === SonarKeys.LIST_KEY) SonarSoundsList.show();
     },
 
     // The focus leaving the canvas with no Tab, no press and not into a menu
-    // was moved by something else: a screen reader's browse mode taking the
-    // game's keys for its own commands. The player is told once how to pass them.
+    // or the Sounds list was moved by something else: a screen reader's
+    // browse mode taking the game's keys for its own commands. The player is
+    // told once how to pass them.
     onCanvasBlur: function(event) {
       var into = event.relatedTarget;
       if (performance.now() - SonarKeys.focusMoveSeen < SonarKeys.EXPECTED_FOCUS_MS) return;
-      if (into && into.closest && into.closest('.glut-menu')) return;
+      if (into && into.closest && into.closest('.glut-menu, #sounds-list')) return;
       SonarKeys.windowLeft = false;
       setTimeout(function() { // after the window's own blur, if another window took the focus
         if (!SonarKeys.windowLeft) SonarAnnounce.hintHowToPassKeys();

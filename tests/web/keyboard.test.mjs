@@ -559,7 +559,7 @@ const CASES = [
     assert.ok(seen.meta.length > 50, `a meta description: "${seen.meta}"`);
   }],
 
-  ['axe-core finds no violation of WCAG 2.2 A and AA nor of its best practices, with the menu closed and open', async (page) => {
+  ['axe-core finds no violation of WCAG 2.2 A and AA nor of its best practices, with the menu closed and open, and with the Sounds list open', async (page) => {
     await openGame(page, SHIPPED());
     await page.evaluate((source) => {
       const script = document.createElement('script');
@@ -576,6 +576,12 @@ const CASES = [
     await openByKey(page, 'Shift+F10');
     await openSubMenu(page, 'ArrowRight');
     await check('with the menu and its sub-menu open');
+    await page.press('Escape');
+    await page.press('Escape');
+    await waitForMenus(page, 0);
+    await page.press('l');
+    await waitUntil(page, () => !!document.querySelector('[role="listbox"]'), null, 'L opening the Sounds list');
+    await check('with the Sounds list open');
   }],
 ];
 

@@ -105,8 +105,9 @@ for (const device of DEVICES) {
         assert.ok(Math.abs(c.width / c.height - 4 / 3) < 0.01, `4:3, not ${c.width} x ${c.height}`);
         assert.ok(c.width <= 640 || Number.isInteger(c.width / 640), `above 1:1 a whole factor, not ${c.width / 640}`);
         assert.equal(layout.rendering, 'pixelated');
-        assert.deepEqual(layout.buttons.map((b) => b.name), ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Goal', 'Mazes', 'Sound']);
-        for (const named of ['arrow buttons walk', 'Ping', 'Goal says where the goal is', 'Mazes', 'Sound'])
+        assert.deepEqual(layout.buttons.map((b) => b.name),
+                         ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Goal', 'Mazes', 'Sound', 'Sounds']);
+        for (const named of ['arrow buttons walk', 'Ping', 'Goal says where the goal is', 'Mazes', 'Sound turns', 'Sounds lists'])
           assert.ok(layout.description?.includes(named), `a screen reader is told of the buttons (${named}), not the keys: "${layout.description}"`);
         for (const b of layout.buttons) {
           assert.ok(b.width >= 44 && b.height >= 44, `"${b.name}" is ${b.width} x ${b.height}`);
@@ -186,6 +187,32 @@ for (const device of DEVICES) {
         assert.deepEqual(problems, []);
         await context.close();
       });
+
+    test('"Sounds" opens the list of sounds wholly in view or scrolling within it; a tap on an entry plays it, a tap on ' +
+         '"Sounds" closes it, and the game draws nothing new', async () => {
+      const { context, page, problems } = await openOn(device);
+      const frame = await settled(page);
+      await page.getByRole('button', { name: 'Sounds', exact: true }).tap();
+      const list = page.getByRole('listbox', { name: 'Sounds' });
+      await list.waitFor();
+      const view = await page.evaluate(() => [document.documentElement.clientWidth, document.documentElement.clientHeight]);
+      const box = await list.boundingBox();
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= view[0] + 0.5 && box.y + box.height <= view[1] + 0.5,
+        `the list at ${JSON.stringify(box)} leaves the ${view.join(' x ')} window`);
+      const entry = list.getByRole('option', { name: /^A short falling tone/ });
+      await entry.scrollIntoViewIfNeeded();
+      const entryBox = await entry.boundingBox();
+      assert.ok(entryBox.height >= 44, `an entry is ${entryBox.height} px high, too low to tap`);
+      const before = await page.evaluate(() => sonarAudio.starts.length);
+      await entry.tap();
+      await waitUntil(page, (n) => sonarAudio.starts.length > n, before, 'a tap on an entry starting its sound');
+      await page.getByRole('button', { name: 'Sounds', exact: true }).tap();
+      await waitUntil(page, () => !document.querySelector('[role="listbox"]'), null, 'the list closing');
+      assert.equal(await page.evaluate(() => sonarTest.typed()), '', 'the game was typed nothing');
+      assertSamePixels(await readCanvas(page), frame, 'the game as it was before the list');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
   });
 }
 

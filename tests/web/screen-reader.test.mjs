@@ -9,6 +9,7 @@ import { beginTry, keptFrom } from './evidence.mjs';
 import { insideGoal, waitForGame, whereGoalLineLeads } from './game-page.mjs';
 import { route } from './scenes.mjs';
 import { startScreenReader } from './screen-reader.mjs';
+import { soundsList } from './sound-reading.mjs';
 import { serveSite } from './serve-site.mjs';
 
 const browser = process.env.SONAR_BROWSER ?? 'firefox';
@@ -112,6 +113,22 @@ describe(`Orca reading ${browser}`, () => {
   step('M says "Sound on", and again "Sound off"', async () => {
     await expectSaid(() => reader.key('m'), /^Sound on\.?$/, 'M');
     await expectSaid(() => reader.key('m'), /^Sound off\.?$/, 'M again');
+  });
+
+  step('L opens the Sounds list, each entry said with its meaning as the arrows reach it; Escape gives the keys back to the game', async () => {
+    // Each entry: the sound and then what it means, however Orca breaks the line or says its punctuation.
+    const words = (text) => new RegExp(text.match(/\w+/g).join('\\W+'), 'i');
+    const entry = async (press, [, heard, meaning], what) => {
+      const mark = await expectSaid(press, words(heard), what);
+      await reader.waitToSay(words(meaning), SPOKEN_MS, mark).catch((error) => { error.message = `${what}: ${error.message}`; throw error; });
+      return mark;
+    };
+    const opened = await entry(() => reader.key('l'), soundsList.ENTRIES[0], 'L');
+    await reader.waitToSay(/Sounds/, SPOKEN_MS, opened);
+    for (let i = 1; i < soundsList.ENTRIES.length; i++) await entry(() => reader.key('Down'), soundsList.ENTRIES[i], `Down to entry ${i}`);
+    await entry(() => reader.key('Home'), soundsList.ENTRIES[0], 'Home');
+    await expectSaid(() => reader.key('Escape'), /Sonar Maze, the game/, 'Escape back to the game');
+    await typeToGame('d'); // reaches the game: its keys are the game's again
   });
 
   step('Shift+F10 opens the menu, said once as "Mazes" with its entry; choosing Map 2 is said, and choosing it again is said again', async () => {

@@ -4,12 +4,15 @@ import { readFileSync } from 'node:fs';
 
 export const BIN_SECONDS = 0.005;
 
-// The page's own sound design, read as Emscripten reads its library file,
-// through mergeInto: its timings are the cases' too, not copies of them.
+// The page's own sound design and the Sounds list's entries, read as
+// Emscripten reads its library files, through mergeInto: its timings and
+// the list's words are the cases' too, not copies of them.
 const library = {};
-new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_sound_design.js', import.meta.url), 'utf8'))(
-  (into, from) => Object.assign(into, from), { library });
+for (const file of ['library_sonar_sound_design.js', 'library_sonar_sounds_list.js'])
+  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
+    (into, from) => Object.assign(into, from), { library });
 export const soundDesign = library.$SonarSoundDesign;
+export const soundsList = library.$SonarSoundsList;
 globalThis.SonarSoundDesign = soundDesign; // its functions name it, as in the page
 
 // The time of the first bin whose peak passes `threshold`, or null.
