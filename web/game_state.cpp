@@ -54,9 +54,14 @@ EMSCRIPTEN_KEEPALIVE int gameEchoCount()
     return numSp;
 }
 
-EMSCRIPTEN_KEEPALIVE int gameEchoCapacity()
+// The game's rules the page speaks by, in this order: one move's length,
+// where the player is drawn whatever the window's size (x, y), and how many
+// echoes the store holds.
+static const int RULES[] = {MOVE_STEP, VIEW_CENTRE_X, VIEW_CENTRE_Y, MAX_ECHOES};
+
+EMSCRIPTEN_KEEPALIVE const int* gameRules()
 {
-    return MAX_ECHOES;
+    return RULES;
 }
 
 // The goal's corners, x1, y1, x2, y2, as the last frame loaded them.

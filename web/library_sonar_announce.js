@@ -19,8 +19,6 @@ var LibrarySonarAnnounce = {
     HOW_TO_PASS_KEYS: 'To play with a screen reader, pass keys to the game: ' +
                       'Orca Insert+A, NVDA Insert+Space, JAWS forms mode.',
     WALL_SIDES: {w: 'Wall above', s: 'Wall below', a: 'Wall on the left', d: 'Wall on the right'},
-    STEP: 20,         // one move of the game, in its units
-    VIEW_CENTRE_X: 320, VIEW_CENTRE_Y: 240, // where the game draws the player, whatever the window's size
     LINES_KEPT: 8,    // older lines leave the region; they were said already
     // A ping's findings are said when its outer ring reaches this radius,
     // so walls up to 10 moves away are in, or sooner if the echo store fills.
@@ -58,8 +56,7 @@ var LibrarySonarAnnounce = {
 
     // Moves along one axis from `at` that end strictly inside low..high,
     // the goal's own test: 0 when already between them.
-    stepsInto: function(at, low, high) {
-      var step = SonarAnnounce.STEP;
+    stepsInto: function(at, low, high, step) {
       if (at <= low) return Math.floor((low - at) / step) + 1;
       if (at >= high) return -(Math.floor((at - high) / step) + 1);
       return 0;
@@ -67,7 +64,7 @@ var LibrarySonarAnnounce = {
 
     // Whether any of the goal square is inside the window as the screen shows it.
     goalInSight: function(frame) {
-      var A = SonarAnnounce, g = frame.goal, left = frame.playerX - A.VIEW_CENTRE_X, top = frame.playerY - A.VIEW_CENTRE_Y;
+      var g = frame.goal, left = frame.playerX - frame.viewCentreX, top = frame.playerY - frame.viewCentreY;
       return g[2] > left && g[0] < left + frame.windowWidth && g[3] > top && g[1] < top + frame.windowHeight;
     },
 
@@ -75,8 +72,8 @@ var LibrarySonarAnnounce = {
     goalLine: function(frame) {
       var A = SonarAnnounce, g = frame.goal;
       if (!A.goalInSight(frame)) return A.GOAL_OUT_OF_SIGHT;
-      var across = A.stepsInto(frame.playerX, g[0], g[2]);
-      var down = A.stepsInto(frame.playerY, g[1], g[3]);
+      var across = A.stepsInto(frame.playerX, g[0], g[2], frame.step);
+      var down = A.stepsInto(frame.playerY, g[1], g[3], frame.step);
       var say = function(n, forward, back) {
         var count = Math.abs(n);
         return count + (count === 1 ? ' step ' : ' steps ') + (n > 0 ? forward : back);
@@ -126,10 +123,10 @@ var LibrarySonarAnnounce = {
         add(columns, x, y);
       }
       var seen = {
-        left: Math.min(reach, A.VIEW_CENTRE_X), right: Math.min(reach, frame.windowWidth - 1 - A.VIEW_CENTRE_X),
-        up: Math.min(reach, A.VIEW_CENTRE_Y), down: Math.min(reach, frame.windowHeight - 1 - A.VIEW_CENTRE_Y),
+        left: Math.min(reach, frame.viewCentreX), right: Math.min(reach, frame.windowWidth - 1 - frame.viewCentreX),
+        up: Math.min(reach, frame.viewCentreY), down: Math.min(reach, frame.windowHeight - 1 - frame.viewCentreY),
       };
-      var found = {seen: seen, left: null, right: null, up: null, down: null};
+      var found = {seen: seen, step: frame.step, left: null, right: null, up: null, down: null};
       var nearest = function(side, lines, at, across, sign) {
         lines.forEach(function(along, line) {
           var distance = sign * (line - at);
@@ -146,8 +143,8 @@ var LibrarySonarAnnounce = {
 
     // The move on which a wall that far away stops the player: a wall a
     // whole step away stops the first, as the game's own test has it.
-    movesToWall: function(distance) {
-      return Math.max(1, Math.ceil(distance / SonarAnnounce.STEP));
+    movesToWall: function(distance, step) {
+      return Math.max(1, Math.ceil(distance / step));
     },
 
     // "Walls: 1 step up, 3 right. Open: left, down", nearest wall first;
@@ -156,10 +153,10 @@ var LibrarySonarAnnounce = {
     findingsLine: function(found, verbosity, reach) {
       var A = SonarAnnounce, walls = [], open = [];
       A.SIDES.forEach(function(side) {
-        var moves = found[side] === null ? 0 : A.movesToWall(found[side]);
+        var moves = found[side] === null ? 0 : A.movesToWall(found[side], found.step);
         if (moves) walls.push({side: side, moves: moves});
         else if (found.seen[side] >= reach) open.push(side);
-        else if (found.seen[side] >= A.STEP) open.push(side + ' for ' + Math.floor(found.seen[side] / A.STEP));
+        else if (found.seen[side] >= found.step) open.push(side + ' for ' + Math.floor(found.seen[side] / found.step));
       });
       if (verbosity === 'near') walls = walls.filter(function(w) { return w.moves === 1; });
       walls.sort(function(a, b) { return a.moves - b.moves; }); // stable: sides keep their order

@@ -13,14 +13,8 @@
 var LibrarySonarSchedule = {
   $SonarSchedule__deps: ['$GLUT', '$SonarState'],
   $SonarSchedule: {
-    // A browser may hold every task posted in a key's handler until its next
-    // display (Chromium: up to a frame at rest, more on a busy machine), and
-    // the first steps of a ping that a key starts find the walls a step away,
-    // whose echoes come first. So those steps run at once, in the key's
-    // handler, as freeglut runs them straight after the key's frame: as far
-    // as the outer ring reaching a move away (its radius grows a unit a step).
-    STEPS_AT_ONCE: 20,
     redisplayPending: false,
+    pingStarted: false, // the game registered its idle callback: a ping began
     turnQueued: false, // a turn is wanted
     posted: false,     // the message that runs it is on its way
     channel: null,
@@ -45,6 +39,14 @@ var LibrarySonarSchedule = {
       SonarSchedule.queueTurn();
     },
 
+    // A browser may hold every task posted in a key's handler until its next
+    // display (Chromium: up to a frame at rest, more on a busy machine), and
+    // the first steps of a ping that a key starts find the walls a step away,
+    // whose echoes come first. So those steps run at once, in the key's
+    // handler, as freeglut runs them straight after the key's frame: as far
+    // as the outer ring reaching a move away (its radius grows a unit a
+    // step), as many steps as a move's units.
+    //
     // Up to n turns now, while a ping runs and a turn is wanted (a held test
     // page wants none).
     turnsAtOnce: function(n) {
@@ -74,7 +76,10 @@ var LibrarySonarSchedule = {
   // registered again (Emscripten's own could run two, and a ping twice as fast).
   glutIdleFunc__deps: ['$SonarSchedule'],
   glutIdleFunc: function(func) {
-    if (func) SonarState.startedPing();
+    if (func) {
+      SonarState.startedPing();
+      SonarSchedule.pingStarted = true;
+    }
     GLUT.idleFunc = func;
     SonarSchedule.queueTurn();
   },

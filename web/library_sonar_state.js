@@ -12,6 +12,8 @@ var LibrarySonarState = {
       playerX: 0, playerY: 0, map: 0, win: 0, pingRadius: 0,
       echoCount: 0, echoStore: 0, // the store's first byte in HEAP32/HEAPF32 terms: index = echoStore / 4
       echoCapacity: 0,            // how many echoes the store holds: a full one takes no more
+      step: 0,                    // one move's length, in the game's units
+      viewCentreX: 0, viewCentreY: 0, // where the game draws the player, whatever the window's size
       goal: [0, 0, 0, 0],         // the goal's corners: x1, y1, x2, y2
       windowWidth: 0, windowHeight: 0,
       keys: '',                   // the characters the game was typed since the last frame
@@ -63,7 +65,11 @@ var LibrarySonarState = {
       f.pingRadius = Module['_gamePingRadius']();
       f.echoCount = Module['_gameEchoCount']();
       f.echoStore = Module['_gameEchoStore']();
-      f.echoCapacity = Module['_gameEchoCapacity']();
+      var rules = Module['_gameRules']() >> 2;
+      f.step = HEAP32[rules];
+      f.viewCentreX = HEAP32[rules + 1];
+      f.viewCentreY = HEAP32[rules + 2];
+      f.echoCapacity = HEAP32[rules + 3];
       var goal = Module['_gameGoal']() >> 2;
       for (var i = 0; i < 4; i++) f.goal[i] = HEAP32[goal + i];
       f.windowWidth = Module['_gameWindowWidth']();

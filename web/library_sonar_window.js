@@ -47,14 +47,15 @@ var LibrarySonarWindow = {
     // So do the first steps of a ping it starts (library_sonar_schedule.js).
     typeToGame: function(code) {
       if (!GLUT.keyboardFunc) return;
-      var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY'](), pings = SonarState.pingsStarted;
+      var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY']();
       SonarState.typed(code);
+      SonarSchedule.pingStarted = false;
       {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, Browser.mouseX, Browser.mouseY);
-      var pinged = SonarState.pingsStarted !== pings;
+      var pinged = SonarSchedule.pingStarted;
       var move = SonarWindow.MOVE_KEYS.indexOf(String.fromCharCode(code)) >= 0;
       if (move && x === Module['_gamePlayerX']() && y === Module['_gamePlayerY']()) SonarState.refusedMove(code);
       SonarSchedule.drawPending();
-      if (pinged) SonarSchedule.turnsAtOnce(SonarSchedule.STEPS_AT_ONCE);
+      if (pinged) SonarSchedule.turnsAtOnce(SonarState.frame.step);
     },
 
     // The game's responder, last in the keys' order: a key it takes reaches

@@ -13,9 +13,14 @@ new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/libr
 const announce = library.$SonarAnnounce;
 globalThis.SonarAnnounce = announce; // its functions name it, as in the page
 
+// The game's own rules, which reach the page through its frames: read from the game's header.
+const WORLD = readFileSync(new URL('../../src/world/world.h', import.meta.url), 'utf8');
+const rule = (name) => Number(WORLD.match(new RegExp(`constexpr int ${name} = (\\d+);`))[1]);
+const RULES = { step: rule('MOVE_STEP'), viewCentreX: rule('VIEW_CENTRE_X'), viewCentreY: rule('VIEW_CENTRE_Y') };
+
 const MAZE1_GOAL = [1410, 2280, 1470, 2340];
 const frame = (playerX, playerY, { goal = MAZE1_GOAL, width = 640, height = 480 } = {}) =>
-  ({ playerX, playerY, goal, windowWidth: width, windowHeight: height });
+  ({ ...RULES, playerX, playerY, goal, windowWidth: width, windowHeight: height });
 
 describe('a refused move says the side of its wall', () => {
   for (const [refused, said] of [
@@ -63,7 +68,7 @@ describe('G says where the goal is, while any of it is in the window', () => {
       const line = announce.goalLine(frame(x, y));
       for (const [, n, way] of line.matchAll(/(\d+) steps? (left|right|up|down)/g)) {
         const axis = way === 'left' || way === 'right' ? 0 : 1, sign = way === 'right' || way === 'down' ? 1 : -1;
-        const short = [x, y][axis] + sign * (Number(n) - 1) * announce.STEP;
+        const short = [x, y][axis] + sign * (Number(n) - 1) * RULES.step;
         assert.ok(!(MAZE1_GOAL[axis] < short && short < MAZE1_GOAL[axis + 2]),
           `from (${x}, ${y}), "${line}": ${Number(n) - 1} ${way} would already be inside`);
       }
@@ -101,7 +106,7 @@ const corridor = [['upright', 990, 800, 1200], ['upright', 1050, 800, 1200]]; //
 const findings = (walls, { verbosity = 'full', width = 640, height = 480, radius, at = AT, pingedAt = at } = {}) => {
   const words = echoStore(pingedAt, walls, radius);
   const reach = radius === undefined ? announce.FINDINGS_REACH : Math.floor(radius) - 1;
-  const found = announce.foundWalls(words, 0, words.length / 3, { playerX: at[0], playerY: at[1], windowWidth: width, windowHeight: height }, reach);
+  const found = announce.foundWalls(words, 0, words.length / 3, frame(...at, { width, height }), reach);
   return announce.findingsLine(found, verbosity, announce.FINDINGS_REACH);
 };
 
