@@ -16,13 +16,11 @@ void PrintTo(const MazeTable& m, std::ostream* os)
 
 namespace {
 
+// What the design says of a maze beyond its points (its name, menu entry,
+// start and goal come from its table).
 struct MazeFacts {
-    const char* name;
-    int menuValue;
+    const MazeTable& maze;
     void (*load)();
-    int count;
-    int startX, startY;
-    int goal[2][2];
     int minX, maxX, minY, maxY;
     int grid;
     int shortestWall, longestWall;
@@ -30,12 +28,12 @@ struct MazeFacts {
 
 void PrintTo(const MazeFacts& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.maze.name;
 }
 
 const MazeFacts MAZES[] = {
-    {"maze1", 1, initMap, 103, 150, 150, {{1410, 2280}, {1470, 2340}}, 0, 1590, 0, 2460, 30, 90, 600},
-    {"maze2", 2, initMap2, 141, 300, 900, {{2190, 4230}, {2250, 4290}}, 0, 2400, 720, 4800, 120, 120, 840},
+    {MAZE_TABLES[0], initMap, 0, 1590, 0, 2460, 30, 90, 600},
+    {MAZE_TABLES[1], initMap2, 0, 2400, 720, 4800, 120, 120, 840},
 };
 
 class LayoutTest : public GameTest, public ::testing::WithParamInterface<MazeFacts> {};
@@ -44,23 +42,23 @@ TEST_P(LayoutTest, LoaderCopiesAClosedAxisAlignedOutlineAndTheGoal)
 {
     const MazeFacts& m = GetParam();
     m.load();
-    ASSERT_EQ(numObj, m.count);
-    EXPECT_EQ(points[0][0], points[m.count - 1][0]);
-    EXPECT_EQ(points[0][1], points[m.count - 1][1]);
-    EXPECT_EQ(end[0][0], m.goal[0][0]);
-    EXPECT_EQ(end[0][1], m.goal[0][1]);
-    EXPECT_EQ(end[1][0], m.goal[1][0]);
-    EXPECT_EQ(end[1][1], m.goal[1][1]);
+    ASSERT_EQ(numObj, m.maze.count);
+    EXPECT_EQ(points[0][0], points[m.maze.count - 1][0]);
+    EXPECT_EQ(points[0][1], points[m.maze.count - 1][1]);
+    EXPECT_EQ(end[0][0], m.maze.goal[0][0]);
+    EXPECT_EQ(end[0][1], m.maze.goal[0][1]);
+    EXPECT_EQ(end[1][0], m.maze.goal[1][0]);
+    EXPECT_EQ(end[1][1], m.maze.goal[1][1]);
 
     int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
     int shortest = INT_MAX, longest = 0;
-    for (int i = 0; i < m.count; ++i) {
+    for (int i = 0; i < m.maze.count; ++i) {
         const int x = points[i][0], y = points[i][1];
         EXPECT_EQ(x % m.grid, 0) << "point " << i;
         EXPECT_EQ(y % m.grid, 0) << "point " << i;
         minX = std::min(minX, x), maxX = std::max(maxX, x);
         minY = std::min(minY, y), maxY = std::max(maxY, y);
-        if (i + 1 == m.count)
+        if (i + 1 == m.maze.count)
             break;
         const int* next = points[i + 1];
         if (i % 2 == 0)
@@ -107,8 +105,8 @@ TEST_P(LayoutTest, StartAndWholeGoalLieStrictlyInside)
 {
     const MazeFacts& m = GetParam();
     m.load();
-    EXPECT_TRUE(insideOutline(m.startX + 0.5, m.startY + 0.5));
-    EXPECT_TRUE(insideOutline(m.startX - 0.5, m.startY - 0.5));
+    EXPECT_TRUE(insideOutline(m.maze.startX + 0.5, m.maze.startY + 0.5));
+    EXPECT_TRUE(insideOutline(m.maze.startX - 0.5, m.maze.startY - 0.5));
     for (int x = end[0][0]; x <= end[1][0]; x += 5)
         for (int y = end[0][1]; y <= end[1][1]; y += 5)
             EXPECT_TRUE(insideOutline(x + 0.25, y + 0.25)) << x << ", " << y;
@@ -129,11 +127,11 @@ TEST_P(LayoutTest, MenuSelectionPutsThePlayerAtTheStartAndHidesTheOutline)
         win = 1;
         fake::calls.clear();
 
-        mapSubMenu(m.menuValue);
+        mapSubMenu(m.maze.menuValue);
 
-        EXPECT_EQ(map, m.menuValue - 1);
-        EXPECT_EQ(playerX, m.startX);
-        EXPECT_EQ(playerY, m.startY);
+        EXPECT_EQ(map, m.maze.menuValue - 1);
+        EXPECT_EQ(playerX, m.maze.startX);
+        EXPECT_EQ(playerY, m.maze.startY);
         EXPECT_EQ(win, 0);
         EXPECT_EQ(pingRadius, 42.5f) << "a running ping goes on";
         EXPECT_EQ(numSp, 7);
@@ -143,7 +141,7 @@ TEST_P(LayoutTest, MenuSelectionPutsThePlayerAtTheStartAndHidesTheOutline)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mazes, LayoutTest, ::testing::ValuesIn(MAZES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.maze.name); });
 
 class LayoutTableTest : public GameTest, public ::testing::WithParamInterface<MazeTable> {};
 

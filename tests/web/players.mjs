@@ -20,8 +20,8 @@ export const STEPS = { w: [0, -1], s: [0, 1], a: [-1, 0], d: [1, 0] };
 export const MOVE = 20; // one step of the game, in pixels
 
 export const MAZES = [
-  { name: 'maze 1', downs: 0, start: [150, 150] },
-  { name: 'maze 2', downs: 1, start: [300, 900] },
+  { name: 'maze 1', downs: 0 },
+  { name: 'maze 2', downs: 1 },
 ];
 
 // What a player of each sense took, left in SONAR_PLAYED by its case for
@@ -29,6 +29,12 @@ export const MAZES = [
 export const playedFile = (maze, sense) => join(process.env.SONAR_PLAYED, `${maze.name} by ${sense}.json`);
 export const readPlayed = (maze, sense) => (process.env.SONAR_PLAYED && existsSync(playedFile(maze, sense)) ?
   JSON.parse(readFileSync(playedFile(maze, sense), 'utf8')) : undefined);
+
+// SONAR_PLAYER_TRACE=1 prints every move and look as it is made.
+const began = Date.now();
+export const trace = (...what) => {
+  if (process.env.SONAR_PLAYER_TRACE) process.stderr.write(`${((Date.now() - began) / 1000).toFixed(1)} s: ${what.join(' ')}\n`);
+};
 
 export const cell = ([x, y]) => `${x},${y}`;
 export const edge = (at, key) => `${cell(at)}${key}`;
@@ -48,7 +54,8 @@ after(async () => {
 // A new test page with the maze chosen from the keyboard menu: the menu at
 // the player, its entry's sub-menu, the maze's entry. `ready(page)` runs on
 // the page first, before any key (a player's own listeners). Resolves once
-// the frame that takes the choice is drawn.
+// the frame that takes the choice is drawn, where the game puts the player
+// at the maze's start.
 export async function openMaze(maze, ready = async () => {}) {
   const [site, browser] = await startBrowser();
   const context = await browser.newContext();
@@ -58,7 +65,11 @@ export async function openMaze(maze, ready = async () => {}) {
   await ready(page);
   await page.evaluate(() => {
     window.mazeChosen = false;
-    SonarState.listen((frame) => { if (frame.chosen.length) window.mazeChosen = true; });
+    SonarState.listen((frame) => {
+      if (!frame.chosen.length) return;
+      window.mazeChosen = true;
+      window.mazeStart = [frame.playerX, frame.playerY];
+    });
   });
   await page.keyboard.press('Shift+F10');
   await page.keyboard.press('ArrowRight');
@@ -71,10 +82,11 @@ export async function openMaze(maze, ready = async () => {}) {
 // What the game itself says once a player is done, and its checks: the maze
 // played, the goal reached, and the player standing where its own map says.
 export async function checkGame(page, maze, at) {
-  const game = await page.evaluate(() => ({ win: Module._gameWin(), map: Module._gameMap(), x: Module._gamePlayerX(), y: Module._gamePlayerY() }));
+  const game = await page.evaluate(() => ({ win: Module._gameWin(), map: Module._gameMap(), x: Module._gamePlayerX(), y: Module._gamePlayerY(),
+                                             start: window.mazeStart }));
   assert.equal(game.map, maze.downs, `${maze.name} was played`);
   assert.equal(game.win, 1, 'the game says the goal is reached');
-  assert.deepEqual([game.x, game.y], [maze.start[0] + at[0] * MOVE, maze.start[1] + at[1] * MOVE],
+  assert.deepEqual([game.x, game.y], [game.start[0] + at[0] * MOVE, game.start[1] + at[1] * MOVE],
     'the player stands where its own map says: it never took a wall for a step, nor a step for a wall');
 }
 
