@@ -27,10 +27,8 @@ var LibrarySonarAnnounce = {
     VERBOSITIES: ['full', 'near', 'off'],
     VERBOSITY_KEY: 'sonar-maze-findings',
     verbosity: 'full',
-    won: 0,
-    loaded: false,    // the maze at load is said with the first frame
+    seen: {loaded: false, won: 0, findingsDue: false}, // what linesFor keeps from frame to frame
     hinted: false,    // how to pass keys is said once a visit
-    findingsDue: false, // a ping runs whose findings are not said yet
     lastLine: '',
     marked: false,    // the last line said ended in a no-break space
 
@@ -170,19 +168,17 @@ var LibrarySonarAnnounce = {
       return parts.join('. ');
     },
 
-    // Said once a ping, when its outer ring (twice the ping's radius) has
-    // reached FINDINGS_REACH or the store can take no more, from where the
-    // player then stands.
-    sayFindings: function(frame) {
+    // The reach of a ping's findings once they are due, else 0: once a
+    // ping, when its outer ring (twice the ping's radius) has reached
+    // FINDINGS_REACH or the store can take no more.
+    findingsReach: function(frame, seen) {
       var A = SonarAnnounce, outer = 2 * frame.pingRadius;
-      if (frame.pingsStarted) A.findingsDue = true;
+      if (frame.pingsStarted) seen.findingsDue = true;
       var full = frame.echoCount >= frame.echoCapacity;
-      if (!A.findingsDue || outer === 0 || outer < A.FINDINGS_REACH && !full) return;
-      A.findingsDue = false;
-      if (A.verbosity === 'off') return;
       var reach = full ? Math.min(A.FINDINGS_REACH, Math.floor(outer) - 1) : A.FINDINGS_REACH;
-      var found = A.foundWalls(HEAP32, frame.echoStore >> 2, frame.echoCount, frame, reach);
-      A.say(A.findingsLine(found, A.verbosity, A.FINDINGS_REACH));
+      if (!seen.findingsDue || reach < 1 || outer < A.FINDINGS_REACH && !full) return 0;
+      seen.findingsDue = false;
+      return reach;
     },
 
     // V: full, near, off, and round again, kept on the device.
@@ -197,17 +193,30 @@ var LibrarySonarAnnounce = {
       if (SonarAnnounce.lastLine) SonarAnnounce.say(SonarAnnounce.lastLine);
     },
 
+    // The lines a frame says, in order, from the frame and what the frames
+    // before it left in `seen` (the maze at load said, the goal reached, a
+    // ping's findings due), which it updates; `words` holds the echo store.
+    linesFor: function(frame, seen, verbosity, words) {
+      var A = SonarAnnounce, lines = [];
+      if (!seen.loaded) lines.push(A.mazeName(frame.map));
+      seen.loaded = true;
+      frame.chosen.forEach(function(label) { lines.push(label + A.BACK_AT_START); });
+      var wall = A.wallLine(frame.refused);
+      if (wall) lines.push(wall);
+      if (frame.win && !seen.won) lines.push(A.GOAL_REACHED);
+      seen.won = frame.win;
+      if (frame.goalAsked) lines.push(A.goalLine(frame));
+      var reach = A.findingsReach(frame, seen);
+      if (reach && verbosity !== 'off') {
+        var found = A.foundWalls(words, frame.echoStore >> 2, frame.echoCount, frame, reach);
+        lines.push(A.findingsLine(found, verbosity, A.FINDINGS_REACH));
+      }
+      return lines;
+    },
+
     afterFrame: function(frame) {
       var A = SonarAnnounce;
-      if (!A.loaded) A.say(A.mazeName(frame.map));
-      A.loaded = true;
-      frame.chosen.forEach(function(label) { A.say(label + A.BACK_AT_START); });
-      var wall = A.wallLine(frame.refused);
-      if (wall) A.say(wall);
-      if (frame.win && !A.won) A.say(A.GOAL_REACHED);
-      A.won = frame.win;
-      if (frame.goalAsked) A.say(A.goalLine(frame));
-      A.sayFindings(frame);
+      A.linesFor(frame, A.seen, A.verbosity, HEAP32).forEach(function(line) { A.say(line); });
     },
 
     start: function() {

@@ -137,3 +137,40 @@ describe('a ping\'s findings name the nearest wall across the way on each side, 
     test(`${what}: "${said}"`, () => assert.equal(findings(walls, options), said));
   }
 });
+
+// Frames one after another, each told only what changed; every frame is
+// at maze 1's start with the corridor's walls in its echo store.
+describe('what each frame says, in order, from it and the frames before', () => {
+  const store = echoStore(AT, corridor);
+  const played = (...changes) => {
+    const seen = { loaded: false, won: 0, findingsDue: false };
+    return changes.map(({ verbosity = 'full', ...change }) => announce.linesFor({
+      ...frame(...AT), map: 0, chosen: [], refused: '', win: 0, goalAsked: false, pingsStarted: 0, pingRadius: 0,
+      echoStore: 0, echoCount: store.length / 3, echoCapacity: store.length / 3 + 1, ...change }, seen, verbosity, store));
+  };
+  const CORRIDOR = 'Walls: 1 step left, 3 right. Open: up, down';
+  for (const [what, frames, said] of [
+    ['the maze at load, once', [{}, {}], [['Map 1'], []]],
+    ['a maze chosen, each time, by its label', [{}, { chosen: ['Map 2'] }, { chosen: ['Map 2'] }],
+      [['Map 1'], ['Map 2: back at the start'], ['Map 2: back at the start']]],
+    ['the last move a wall refused in a frame', [{}, { refused: 'wa' }], [['Map 1'], ['Wall on the left']]],
+    ['the goal reached once, and again after a new start', [{}, { win: 1 }, { win: 1 }, { chosen: ['Map 1'] }, { win: 1 }],
+      [['Map 1'], ['Goal reached: the whole maze is shown'], [], ['Map 1: back at the start'], ['Goal reached: the whole maze is shown']]],
+    ['G, where the goal is', [{}, { goalAsked: true }], [['Map 1'], ['The goal is not in sight']]],
+    ['a ping\'s findings once its outer ring is 200 out, once a ping',
+      [{}, { pingsStarted: 1, pingRadius: 0.5 }, { pingRadius: 99.5 }, { pingRadius: 100 }, { pingRadius: 100.5 }, { pingRadius: 150 }],
+      [['Map 1'], [], [], [CORRIDOR], [], []]],
+    ['a ping started again before its findings says them once, for the new ping',
+      [{ pingsStarted: 1, pingRadius: 50 }, { pingsStarted: 1, pingRadius: 0.5 }, { pingRadius: 100 }, { pingRadius: 101 }],
+      [['Map 1'], [], [CORRIDOR], []]],
+    ['the findings where the store filled, open sides as far as it reached',
+      [{ pingsStarted: 1, pingRadius: 35, echoCount: store.length / 3, echoCapacity: store.length / 3 }],
+      [['Map 1', 'Walls: 1 step left, 3 right. Open: up for 3, down for 3']]],
+    ['"near", and nothing when off', [{ pingsStarted: 1, pingRadius: 100, verbosity: 'near' }, { pingsStarted: 1, pingRadius: 100, verbosity: 'off' }],
+      [['Map 1', 'Walls: 1 step left'], []]],
+    ['all at once, in one order', [{ chosen: ['Map 1'], refused: 'w', win: 1, goalAsked: true, pingsStarted: 1, pingRadius: 100 }],
+      [['Map 1', 'Map 1: back at the start', 'Wall above', 'Goal reached: the whole maze is shown', 'The goal is not in sight', CORRIDOR]]],
+  ]) {
+    test(what, () => assert.deepEqual(played(...frames), said));
+  }
+});
