@@ -8,7 +8,7 @@
 // foundWalls, findingsLine), which a test calls alone.
 
 var LibrarySonarAnnounce = {
-  $SonarAnnounce__deps: ['$SonarState'],
+  $SonarAnnounce__deps: ['$SonarState', '$SonarWindow'],
   $SonarAnnounce__postset: 'SonarAnnounce.start();',
   $SonarAnnounce: {
     BACK_AT_START: ': back at the start', // after the menu entry's own label, "Map 2"
@@ -18,7 +18,7 @@ var LibrarySonarAnnounce = {
     GOAL_OUT_OF_SIGHT: 'The goal is not in sight',
     HOW_TO_PASS_KEYS: 'To play with a screen reader, pass keys to the game: ' +
                       'Orca Insert+A, NVDA Insert+Space, JAWS forms mode.',
-    WALL_SIDES: {w: 'Wall above', s: 'Wall below', a: 'Wall on the left', d: 'Wall on the right'},
+    WALL_SAID: {up: 'Wall above', down: 'Wall below', left: 'Wall on the left', right: 'Wall on the right'},
     LINES_KEPT: 8,    // older lines leave the region; they were said already
     // A ping's findings are said when its outer ring reaches this radius,
     // so walls up to 10 moves away are in, or sooner if the echo store fills.
@@ -49,7 +49,7 @@ var LibrarySonarAnnounce = {
 
     // The last move a wall refused this frame, by the side the wall is on.
     wallLine: function(refused) {
-      return refused ? SonarAnnounce.WALL_SIDES[refused.charAt(refused.length - 1).toLowerCase()] : null;
+      return refused ? SonarAnnounce.WALL_SAID[SonarWindow.WALKS[refused.charAt(refused.length - 1).toLowerCase()]] : null;
     },
 
     // Moves along one axis from `at` that end strictly inside low..high,

@@ -105,14 +105,18 @@ var LibrarySonarInput = {
     padWas: [],
     NO_PAD: {buttons: [], axes: []}, // what a pad that went away still holds
 
+    // What a pad holds, by the key each part stands for: a walking key for
+    // each way, the space bar for its face button, and its menu button.
     padDirections: function(pad) {
       var pressed = function(i) { return !!(pad.buttons[i] && pad.buttons[i].pressed); };
       var x = pad.axes[0] || 0, y = pad.axes[1] || 0, dead = SonarInput.STICK_DEAD_ZONE, P = SonarInput.PAD;
-      return {
-        w: pressed(P.UP) || y < -dead, s: pressed(P.DOWN) || y > dead,
-        a: pressed(P.LEFT) || x < -dead, d: pressed(P.RIGHT) || x > dead,
-        ' ': pressed(P.PING), menu: pressed(P.MENU),
+      var ways = {
+        up: pressed(P.UP) || y < -dead, down: pressed(P.DOWN) || y > dead,
+        left: pressed(P.LEFT) || x < -dead, right: pressed(P.RIGHT) || x > dead,
       };
+      var held = {' ': pressed(P.PING), menu: pressed(P.MENU)};
+      for (var key in SonarWindow.WALKS) held[key] = ways[SonarWindow.WALKS[key]];
+      return held;
     },
 
     pollPads: function() {

@@ -208,8 +208,12 @@ var LibrarySonarMenus = {
       el.style.top = Math.max(top, window.scrollY) + 'px';
     },
 
-    // A pad's directions and face button, as the keys of the menu pattern.
-    PAD_KEYS: {w: 'ArrowUp', s: 'ArrowDown', a: 'ArrowLeft', d: 'ArrowRight', ' ': 'Enter'},
+    // A pad's directions (named by the walking key each stands for) and its
+    // face button (the ping's), as the keys of the menu pattern.
+    padKey: function(name) {
+      var way = SonarWindow.WALKS[name];
+      return way ? 'Arrow' + way.charAt(0).toUpperCase() + way.slice(1) : 'Enter';
+    },
 
     // A pad works the open menus as the keyboard does. In a menu the mouse
     // opened, which has no focus yet, its first press focuses the first entry.
@@ -220,7 +224,7 @@ var LibrarySonarMenus = {
         SonarMenus.focusEntry(SonarMenus.open[SonarMenus.open.length - 1], 0);
         return;
       }
-      SonarMenus.onMenuKey({key: SonarMenus.PAD_KEYS[name], preventDefault: function() {}}, SonarMenus.open[depth], depth);
+      SonarMenus.onMenuKey({key: SonarMenus.padKey(name), preventDefault: function() {}}, SonarMenus.open[depth], depth);
     },
 
     listen: function() {

@@ -29,7 +29,7 @@ var LibrarySonarResults = {
       if (run.done) return run;
       if (frame.keys && run.began === null) run.began = now;
       for (var i = 0; i < frame.keys.length; i++) {
-        if (SonarWindow.MOVE_KEYS.indexOf(frame.keys.charAt(i)) >= 0) run.moves++;
+        if (SonarWindow.walks(frame.keys.charAt(i))) run.moves++;
       }
       run.moves -= frame.refused.length;
       run.pings += frame.pingsStarted;

@@ -36,7 +36,13 @@ var LibrarySonarWindow = {
       return !focused || focused === Module['canvas'] || focused === document.body;
     },
 
-    MOVE_KEYS: 'wasdWASD',
+    // The game's walking keys, in either case, by the way each walks: the
+    // one list the page's pads, buttons, menus and spoken walls go by.
+    WALKS: {w: 'up', s: 'down', a: 'left', d: 'right'},
+
+    walks: function(character) {
+      return Object.prototype.hasOwnProperty.call(SonarWindow.WALKS, character.toLowerCase());
+    },
 
     // Every key the game is typed, from the keyboard, a button or a pad,
     // comes through here. A move key that leaves the player where it was
@@ -52,7 +58,7 @@ var LibrarySonarWindow = {
       SonarSchedule.pingStarted = false;
       {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, Browser.mouseX, Browser.mouseY);
       var pinged = SonarSchedule.pingStarted;
-      var move = SonarWindow.MOVE_KEYS.indexOf(String.fromCharCode(code)) >= 0;
+      var move = SonarWindow.walks(String.fromCharCode(code));
       if (move && x === Module['_gamePlayerX']() && y === Module['_gamePlayerY']()) SonarState.refusedMove(code);
       SonarSchedule.drawPending();
       if (pinged) SonarSchedule.turnsAtOnce(SonarState.frame.step);

@@ -1,6 +1,7 @@
 // What the page's live region says, decided without a browser: the side of
-// a wall that refused a move, and where the goal is from the player as far
-// as the window shows it. The library file is read as Emscripten reads it,
+// a wall that refused a move, where the goal is from the player as far as
+// the window shows it, what a ping's echo dots show, and what each frame
+// says in turn. The library files are read as Emscripten reads them,
 // through mergeInto.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -8,10 +9,12 @@ import { describe, test } from 'node:test';
 import { insideGoal, whereGoalLineLeads } from './goal-line.mjs';
 
 const library = {};
-new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_announce.js', import.meta.url), 'utf8'))(
-  (into, from) => Object.assign(into, from), { library });
+for (const file of ['library_sonar_announce.js', 'library_sonar_window.js'])
+  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
+    (into, from) => Object.assign(into, from), { library });
 const announce = library.$SonarAnnounce;
 globalThis.SonarAnnounce = announce; // its functions name it, as in the page
+globalThis.SonarWindow = library.$SonarWindow; // its walking keys
 
 // The game's own rules, which reach the page through its frames: read from the game's header.
 const WORLD = readFileSync(new URL('../../src/world/world.h', import.meta.url), 'utf8');
