@@ -2,12 +2,14 @@
 // without Emscripten's GL emulation (which rejects GL_POLYGON and warns on
 // the console): GL's rules for aliased points, GL_POLYGON as a fan, and
 // consecutive points gathered into one draw call, since a draw call per
-// point is what makes a browser slow, not the points.
+// point is what makes a browser slow, not the points. With the low-vision
+// view on, echo dots, ring points and the goal as library_sonar_low_vision.js has them.
 
 var LibrarySonarGL = {
-  $SonarGL__deps: ['glutPostRedisplay'],
+  $SonarGL__deps: ['glutPostRedisplay', '$SonarLowVision'],
   $SonarGL: {
     GL_POINTS: 0x0000,
+    GL_TRIANGLES: 0x0004,
     GL_TRIANGLE_FAN: 0x0006,
     GL_POLYGON: 0x0009,
     GL_MODELVIEW: 0x1700,
@@ -156,6 +158,21 @@ var LibrarySonarGL = {
       }
       SonarGL.count = 0;
     },
+
+    // Boxes [x0, y0, x1, y1] filled in the current colour, as two triangles each.
+    fillBoxes: function(boxes) {
+      var mode = SonarGL.drawMode, d = SonarGL.data;
+      SonarGL.drawMode = SonarGL.GL_TRIANGLES;
+      boxes.forEach(function(box) {
+        [[0, 1], [2, 1], [2, 3], [0, 1], [2, 3], [0, 3]].forEach(function(corner) {
+          var i = SonarGL.count++ * SonarGL.FLOATS;
+          d[i] = box[corner[0]]; d[i + 1] = box[corner[1]];
+          d[i + 2] = SonarGL.red; d[i + 3] = SonarGL.green; d[i + 4] = SonarGL.blue; d[i + 5] = 1;
+        });
+      });
+      SonarGL.draw();
+      SonarGL.drawMode = mode;
+    },
   },
 
   glBegin__deps: ['$SonarGL'],
@@ -169,7 +186,11 @@ var LibrarySonarGL = {
 
   glEnd__deps: ['$SonarGL'],
   glEnd: function() {
-    if (SonarGL.drawMode !== SonarGL.GL_POINTS) SonarGL.draw();
+    if (SonarGL.drawMode === SonarGL.GL_POINTS) return;
+    var bands = SonarLowVision.on && SonarLowVision.goalBands(SonarGL.drawMode, SonarGL.data, SonarGL.count, SonarGL.FLOATS);
+    SonarGL.draw();
+    // WebGL's lines are one pixel wide at most: the thick outline is boxes.
+    if (bands) SonarGL.fillBoxes(bands);
   },
 
   glVertex2f__deps: ['$SonarGL'],
@@ -181,6 +202,7 @@ var LibrarySonarGL = {
     var d = SonarGL.data, i = SonarGL.count * SonarGL.FLOATS;
     d[i] = x; d[i + 1] = y; d[i + 2] = SonarGL.red; d[i + 3] = SonarGL.green; d[i + 4] = SonarGL.blue;
     d[i + 5] = SonarGL.pointSize;
+    if (SonarLowVision.on && SonarGL.drawMode === SonarGL.GL_POINTS) SonarLowVision.enlargePoint(d, i);
     SonarGL.count++;
   },
 
