@@ -31,6 +31,11 @@ var LibrarySonarSound = {
     on: false,
     context: null,
     output: null, // every sound's way to the speakers: a gain, then the limiter
+    // Each kind of sound reaches the output through a gain of its own, the
+    // player's volume for it (library_sonar_settings.js): 1 leaves it as it was.
+    volumes: {echoes: 1, steps: 1, beacon: 1, chimes: 1},
+    ways: null,
+    mono: false, // every sound in the middle; the right side's echoes told by their timbre
     limiter: null, // the last stage, which a sound the player asks for reaches whether sound is on or off
     echoes: null, // the way of the running ping's echoes into the output
     level: 0,     // the output gain's level, 0 or 1
@@ -64,9 +69,14 @@ var LibrarySonarSound = {
       var limiter = context.createWaveShaper();
       limiter.curve = SonarSoundDesign.limiterCurve(4097);
       limiter.connect(context.destination);
-      var output = context.createGain();
+      var output = context.createGain(), ways = SonarSound.ways = {};
       output.gain.value = 0;
       output.connect(limiter);
+      Object.keys(SonarSound.volumes).forEach(function(kind) {
+        var way = ways[kind] = context.createGain();
+        way.gain.value = SonarSound.volumes[kind];
+        way.connect(output);
+      });
       SonarSound.context = context;
       SonarSound.limiter = limiter;
       SonarSound.seenClock.lead = SonarSoundDesign.LEAD_MIN;
@@ -78,12 +88,14 @@ var LibrarySonarSound = {
     makeSounds: function() {
       var S = SonarSound, sine = S.sine, triangle = S.triangle;
       // A sonar ping: a bright tone that falls a little as it dies away.
-      var ping = function(after) { return S.written(sine, 1320, 1150, 0.15, S.PING_PEAK, 0.004, null, after); };
+      var ping = function(after, into) { return S.written(sine, 1320, 1150, 0.15, S.PING_PEAK, 0.004, into, after); };
+      var bump = S.written(sine, 70, 70, 0.14, S.BUMP_PEAK, 0.003);
       return {
         ping: ping(0),
         step: S.written(S.noise, 0, 0, 0.07, S.STEP_PEAK, 0.004),
-        // One buffer, so that however late it starts, the ping follows.
-        bump: S.written(sine, 70, 70, 0.14, S.BUMP_PEAK, 0.003, ping(S.BUMP_LEAD)),
+        // The bump's length, started with it, so that however late they start, the ping follows.
+        bump: bump,
+        bumpPing: ping(S.BUMP_LEAD, S.context.createBuffer(1, bump.length, bump.sampleRate)),
         bumpNoise: S.written(S.noise, 0, 0, 0.08, S.BUMP_PEAK / 2, 0.002),
         chime: [1047, 1319, 1568].map(function(f) { return S.written(triangle, f, f, 0.6, S.CHIME_PEAK, 0.005); }),
         // Choosing a maze: a short fall, back to the start.
@@ -111,16 +123,6 @@ var LibrarySonarSound = {
         turns += (from && from * Math.pow(to / from, t / length)) / rate;
       }
       return buffer;
-    },
-
-    // A band-limited square wave at `frequency`: its odd harmonics below half
-    // the sample rate, scaled to peak at about 1.
-    square: function(frequency) {
-      var highest = SonarSound.context.sampleRate / 2;
-      return function(turns) {
-        for (var k = 1, sum = 0; k * frequency < highest; k += 2) sum += Math.sin(2 * Math.PI * k * turns) / k;
-        return sum * 4 / Math.PI / 1.18;
-      };
     },
 
     silence: function() {
@@ -170,7 +172,7 @@ var LibrarySonarSound = {
         SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
         SonarSound.newEchoes(SonarSound.pingStart);
         if (bumped) SonarSound.bump(now);
-        else SonarSound.play(SonarSound.sounds.ping, now);
+        else SonarSound.play(SonarSound.sounds.ping, now, SonarSound.ways.echoes);
       }
       SonarSound.gatherEchoes(frame, now);
       if (frame.win && !last.win) SonarSound.chime(now);
@@ -198,7 +200,7 @@ var LibrarySonarSound = {
     newEchoes: function(at) {
       if (SonarSound.echoes) SonarSound.echoes.gain.setTargetAtTime(0, at, SonarSound.FADE_SECONDS / 3);
       SonarSound.echoes = SonarSound.context.createGain();
-      SonarSound.echoes.connect(SonarSound.output);
+      SonarSound.echoes.connect(SonarSound.ways.echoes);
     },
 
     playGroup: function() {
@@ -210,10 +212,12 @@ var LibrarySonarSound = {
       });
     },
 
-    // The one voice of a side's summed echoes, placed and pitched where they lie.
+    // The one voice of a side's summed echoes, placed and pitched where they
+    // lie; in mono, one that leans right has its octave too, heard in one ear.
     echo: function(sums, at, into) {
       var voice = SonarSoundDesign.voiceOf(sums, SonarSound.voice), S = SonarSound;
-      S.placed(S.written(S.sine, voice.frequency, voice.frequency, S.ECHO_SECONDS, S.ECHO_PEAK * S.levelOf(voice), 0.002), at, voice, into);
+      var wave = S.mono && voice.right > voice.left ? SonarSoundDesign.withOctave : S.sine;
+      S.placed(S.written(wave, voice.frequency, voice.frequency, S.ECHO_SECONDS, S.ECHO_PEAK * S.levelOf(voice), 0.002), at, voice, into);
     },
 
     // A buffer played at `at` into `into` (the output if none), through a
@@ -241,7 +245,7 @@ var LibrarySonarSound = {
     placed: function(buffer, at, voice, into) {
       // An equal-power panner gives the voice's two gains back from one level and one placement.
       var panner = SonarSound.context.createStereoPanner();
-      panner.pan.value = Math.atan2(voice.right, voice.left) / (Math.PI / 4) - 1;
+      panner.pan.value = SonarSound.mono ? 0 : Math.atan2(voice.right, voice.left) / (Math.PI / 4) - 1;
       panner.connect(into || SonarSound.output);
       SonarSound.play(buffer, at, panner);
     },
@@ -256,30 +260,32 @@ var LibrarySonarSound = {
     },
 
     beacon: function(voice, at, into) {
-      var S = SonarSound, pulse = S.written(S.square(voice.frequency), voice.frequency, voice.frequency, 0.05, S.BEACON_PEAK * S.levelOf(voice), 0.002);
-      for (var i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice, into);
+      var S = SonarSound, pulse = S.written(SonarSoundDesign.square(voice.frequency, S.context.sampleRate / 2), voice.frequency, voice.frequency, 0.05, S.BEACON_PEAK * S.levelOf(voice), 0.002);
+      for (var i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice, into || S.ways.beacon);
     },
 
     nothing: function(at, into) {
-      for (var i = 0; i < 2; i++) SonarSound.play(SonarSound.sounds.nothing[i], at + 0.1 * i, into);
+      for (var i = 0; i < 2; i++) SonarSound.play(SonarSound.sounds.nothing[i], at + 0.1 * i, into || SonarSound.ways.beacon);
     },
 
-    // `into`, where given, is where each sound goes instead of the output.
+    // `into`, where given, is where each sound goes instead of its kind's way.
     step: function(at, into) {
-      SonarSound.play(SonarSound.sounds.step, at, into, 600);
+      SonarSound.play(SonarSound.sounds.step, at, into || SonarSound.ways.steps, 600);
     },
 
     bump: function(at, into) {
-      SonarSound.play(SonarSound.sounds.bump, at, into);
-      SonarSound.play(SonarSound.sounds.bumpNoise, at, into, 250);
+      var S = SonarSound;
+      S.play(S.sounds.bump, at, into || S.ways.steps);
+      S.play(S.sounds.bumpNoise, at, into || S.ways.steps, 250);
+      S.play(S.sounds.bumpPing, at, into || S.ways.echoes);
     },
 
     chime: function(at, into) {
-      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + i * 0.08, into); });
+      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + i * 0.08, into || SonarSound.ways.chimes); });
     },
 
     reset: function(at, into) {
-      SonarSound.play(SonarSound.sounds.reset, at, into);
+      SonarSound.play(SonarSound.sounds.reset, at, into || SonarSound.ways.chimes);
     },
   },
 };

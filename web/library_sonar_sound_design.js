@@ -174,6 +174,21 @@ var LibrarySonarSoundDesign = {
       }
       return curve;
     },
+
+    // A band-limited square wave at `frequency`: its odd harmonics below
+    // `highest` (half the sample rate), scaled to peak at about 1.
+    square: function(frequency, highest) {
+      return function(turns) {
+        for (var k = 1, sum = 0; k * frequency < highest; k += 2) sum += Math.sin(2 * Math.PI * k * turns) / k;
+        return sum * 4 / Math.PI / 1.18;
+      };
+    },
+
+    // A sine with its octave at half its level, peaking at 1: in mono, the
+    // right side's echoes, the same pitch in a brighter timbre.
+    withOctave: function(turns) {
+      return (Math.sin(2 * Math.PI * turns) + 0.5 * Math.sin(4 * Math.PI * turns)) / 1.299;
+    },
   },
 };
 
