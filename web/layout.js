@@ -7,7 +7,7 @@
   var WIDTH = 640, HEIGHT = 480, MARGIN = 8;
   var root = document.documentElement, canvas = document.getElementById('canvas');
   var controls = document.getElementById('controls'), main = document.querySelector('main');
-  var sounds = [document.getElementById('sound'), document.getElementById('sounds')];
+  var sounds = ['sound', 'sounds', 'settings-open'].map(function(id) { return document.getElementById(id); });
   var bar = document.querySelector('.bar'), actions = document.querySelector('.actions');
   var results = document.getElementById('results');
   var touch = window.matchMedia('(pointer: coarse)');
@@ -17,7 +17,7 @@
     root.classList.toggle('touch', onTouch);
     // A screen reader describes the game by what this player has: keys, or the buttons.
     canvas.setAttribute('aria-describedby', onTouch ? 'canvas-buttons' : 'canvas-keys');
-    // One Sound and one Sounds button: beside the hint with a mouse, among the controls on a touch screen.
+    // One Sound, one Sounds and one Settings button: beside the hint with a mouse, among the controls on a touch screen.
     var home = onTouch ? actions : bar;
     sounds.forEach(function(button) { if (button && home && button.parentNode !== home) home.appendChild(button); });
     // The root element's size is the window's; a phone's innerWidth grows with what sticks out.

@@ -184,9 +184,16 @@ var LibrarySonarAnnounce = {
     // V: full, near, off, and round again, kept on the device.
     nextVerbosity: function() {
       var A = SonarAnnounce, all = A.VERBOSITIES;
-      A.verbosity = all[(all.indexOf(A.verbosity) + 1) % all.length];
-      try { localStorage.setItem(A.VERBOSITY_KEY, A.verbosity); } catch (e) { /* kept for this visit */ }
+      A.setVerbosity(all[(all.indexOf(A.verbosity) + 1) % all.length]);
       A.say('Findings: ' + A.verbosity);
+    },
+
+    // V's choice, or the Settings dialog's, which a screen reader says itself.
+    setVerbosity: function(verbosity) {
+      var A = SonarAnnounce;
+      if (A.VERBOSITIES.indexOf(verbosity) < 0) return;
+      A.verbosity = verbosity;
+      try { localStorage.setItem(A.VERBOSITY_KEY, verbosity); } catch (e) { /* kept for this visit */ }
     },
 
     repeat: function() {

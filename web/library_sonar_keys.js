@@ -4,7 +4,7 @@
 // here its listener stands down, and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
-  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSettings', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
   $SonarKeys__postset: 'SonarKeys.start();',
   $SonarKeys: {
     SOUND_KEY: 'm',
@@ -12,6 +12,7 @@ var LibrarySonarKeys = {
     VERBOSITY_KEY: 'v',
     REPEAT_KEY: 'r',
     LIST_KEY: 'l',
+    SETTINGS_KEY: 'o', // options
     TAB: 'Tab',
     EXPECTED_FOCUS_MS: 1000, // how long after a Tab or a press the focus may leave the canvas
     focusMoveSeen: -Infinity,
@@ -19,10 +20,11 @@ var LibrarySonarKeys = {
 
     route: function(event) {
       SonarSoundSwitch.wake();                // a key is a gesture: remembered sound may start now
+      if (SonarSettings.onKey(event)) return; // the open Settings dialog, modal, takes every key
       if (SonarMenus.onKey(event)) return;    // an open menu first; Shift+F10 opens one
       if (SonarSoundsList.onKey(event)) return; // then the open Sounds list
       if (!SonarWindow.gameHasKeys()) return; // a focused control keeps the rest
-      SonarKeys.onPageKey(event);             // M, G, V, R and L, which reach the game as well
+      SonarKeys.onPageKey(event);             // M, G, V, R, L and O, which reach the game as well
       SonarWindow.onKey(event);               // the game last
     },
 
@@ -38,6 +40,7 @@ var LibrarySonarKeys = {
       else if (key === SonarKeys.VERBOSITY_KEY) SonarAnnounce.nextVerbosity();
       else if (key === SonarKeys.REPEAT_KEY) SonarAnnounce.repeat();
       else if (key === SonarKeys.LIST_KEY) SonarSoundsList.show();
+      else if (key === SonarKeys.SETTINGS_KEY) SonarSettings.show();
     },
 
     // The focus leaving the canvas with no Tab, no press and not into a menu

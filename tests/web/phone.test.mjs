@@ -106,8 +106,9 @@ for (const device of DEVICES) {
         assert.ok(c.width <= 640 || Number.isInteger(c.width / 640), `above 1:1 a whole factor, not ${c.width / 640}`);
         assert.equal(layout.rendering, 'pixelated');
         assert.deepEqual(layout.buttons.map((b) => b.name),
-                         ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Goal', 'Mazes', 'Sound', 'Sounds']);
-        for (const named of ['arrow buttons walk', 'Ping', 'Goal says where the goal is', 'Mazes', 'Sound turns', 'Sounds lists'])
+                         ['Walk up', 'Walk left', 'Walk right', 'Walk down', 'Ping', 'Goal', 'Mazes', 'Sound', 'Sounds', 'Settings']);
+        for (const named of ['arrow buttons walk', 'Ping', 'Goal says where the goal is', 'Mazes', 'Sound turns', 'Sounds lists',
+          'Settings opens'])
           assert.ok(layout.description?.includes(named), `a screen reader is told of the buttons (${named}), not the keys: "${layout.description}"`);
         for (const b of layout.buttons) {
           assert.ok(b.width >= 44 && b.height >= 44, `"${b.name}" is ${b.width} x ${b.height}`);

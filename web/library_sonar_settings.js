@@ -1,0 +1,164 @@
+// The Settings dialog: the sound and speech set in one place, each control
+// applied at once and kept on the device. A volume for each kind of sound,
+// mono, how much a ping's findings say (as V chooses) and the low-vision
+// view. O or the Settings button opens it: a WAI-ARIA modal dialog, a native
+// <dialog> shown modal, where the focus moves in, Tab and Shift+Tab go round
+// inside it, and Escape or Close give the focus back where it was.
+// The low-vision view is a file of its own. The checkbox only sends window
+// a CustomEvent 'sonar-low-vision' with detail {on: true or false}; that view
+// listens, applies it and stores it under 'sonar-maze-low-vision' as 'on' or
+// 'off'. The dialog reads that key to show the box checked or not.
+
+var LibrarySonarSettings = {
+  $SonarSettings__deps: ['$SonarSound', '$SonarAnnounce'],
+  $SonarSettings__postset: 'SonarSettings.start();',
+  $SonarSettings: {
+    KINDS: ['echoes', 'steps', 'beacon', 'chimes'], // SonarSound.volumes' kinds, each a range: #setting-volume-KIND
+    VOLUME_KEY: 'sonar-maze-volume-', // and the kind
+    MONO_KEY: 'sonar-maze-mono',
+    LOW_VISION_KEY: 'sonar-maze-low-vision',
+    LOW_VISION_EVENT: 'sonar-low-vision',
+    FULL_VOLUME: 100,
+    TAB_CODE: 9,
+    el: null,     // the dialog
+    opener: null, // where the focus was: it goes back there
+
+    // A stored volume, a whole percent from 0 to 100; anything else is full, as if none were stored.
+    volumeOf: function(text) {
+      if (typeof text !== 'string' || !/^\s*\d+(\.\d*)?\s*$/.test(text)) return SonarSettings.FULL_VOLUME;
+      return Math.min(SonarSettings.FULL_VOLUME, Math.round(Number(text)));
+    },
+
+    // A kind's gain: exactly 1 at full volume, so that the sound is as it always was.
+    gainOf: function(percent) {
+      return percent / SonarSettings.FULL_VOLUME;
+    },
+
+    // A stored switch: on only where 'on' was stored.
+    switchOf: function(text) {
+      return text === 'on';
+    },
+
+    read: function(key) {
+      try { return localStorage.getItem(key); } catch (e) { return null; } // no storage: the default
+    },
+
+    write: function(key, value) {
+      try { localStorage.setItem(key, value); } catch (e) { /* kept for this visit */ }
+    },
+
+    setVolume: function(kind, percent) {
+      var level = SonarSound.volumes[kind] = SonarSettings.gainOf(percent);
+      if (SonarSound.ways) SonarSound.ways[kind].gain.value = level;
+    },
+
+    // At load, before any sound is made: what the player chose on an earlier visit.
+    restore: function() {
+      var S = SonarSettings;
+      S.KINDS.forEach(function(kind) { S.setVolume(kind, S.volumeOf(S.read(S.VOLUME_KEY + kind))); });
+      SonarSound.mono = S.switchOf(S.read(S.MONO_KEY));
+    },
+
+    field: function(name) {
+      return document.getElementById('setting-' + name);
+    },
+
+    // The controls show what holds now: V may have changed the findings, the view its own state.
+    showValues: function() {
+      var S = SonarSettings;
+      S.KINDS.forEach(function(kind) {
+        S.field('volume-' + kind).value = String(Math.round(SonarSound.volumes[kind] * S.FULL_VOLUME));
+      });
+      S.field('mono').checked = SonarSound.mono;
+      S.field('findings').value = SonarAnnounce.verbosity;
+      S.field('low-vision').checked = S.switchOf(S.read(S.LOW_VISION_KEY));
+    },
+
+    // Each control applied as it changes: a range while it moves.
+    listen: function() {
+      var S = SonarSettings;
+      S.KINDS.forEach(function(kind) {
+        S.field('volume-' + kind).addEventListener('input', function(event) {
+          var percent = S.volumeOf(event.target.value);
+          S.setVolume(kind, percent);
+          S.write(S.VOLUME_KEY + kind, String(percent));
+        });
+      });
+      S.field('mono').addEventListener('change', function(event) {
+        SonarSound.mono = event.target.checked;
+        S.write(S.MONO_KEY, SonarSound.mono ? 'on' : 'off');
+      });
+      S.field('findings').addEventListener('change', function(event) { SonarAnnounce.setVerbosity(event.target.value); });
+      S.field('low-vision').addEventListener('change', function(event) {
+        window.dispatchEvent(new CustomEvent(S.LOW_VISION_EVENT, {detail: {on: event.target.checked}}));
+      });
+    },
+
+    toggle: function() {
+      if (SonarSettings.isOpen()) SonarSettings.close();
+      else SonarSettings.show();
+    },
+
+    isOpen: function() {
+      return !!SonarSettings.el && SonarSettings.el.open;
+    },
+
+    show: function() {
+      var S = SonarSettings, focused = document.activeElement;
+      if (!S.el || S.el.open) return;
+      S.opener = focused && focused !== document.body ? focused : Module['canvas'];
+      S.showValues();
+      S.el.showModal();
+      S.focusable()[0].focus();
+    },
+
+    close: function() {
+      if (SonarSettings.isOpen()) SonarSettings.el.close(); // its close event gives the focus back
+    },
+
+    focusable: function() {
+      return SonarSettings.el.querySelectorAll('input, select, button');
+    },
+
+    // The dialog's responder, first in the keys' order: while it is open it
+    // takes every key from the game, and leaves the focused control its own.
+    // Tab goes round inside it, as a browser's own modal dialog may let it
+    // out to the browser's toolbar.
+    onKey: function(event) {
+      var S = SonarSettings;
+      if (!S.isOpen()) return false;
+      if (event.key === 'Escape') {
+        S.close();
+        event.preventDefault();
+      } else if (event.key === 'Tab' || event.keyCode === S.TAB_CODE) { // WebKitGTK's Shift+Tab may come 'Unidentified'
+        var all = S.focusable(), first = all[0], last = all[all.length - 1], at = document.activeElement;
+        var out = event.shiftKey ? at === first || !S.el.contains(at) : at === last;
+        if (out) {
+          (event.shiftKey ? last : first).focus();
+          event.preventDefault();
+        }
+      }
+      return true;
+    },
+
+    start: function() {
+      SonarSettings.restore();
+      var begin = function() {
+        var S = SonarSettings, el = S.el = document.getElementById('settings'), button = document.getElementById('settings-open');
+        if (!el || !el.showModal) return; // no dialog: the stored settings still hold
+        S.listen();
+        document.getElementById('settings-close').addEventListener('click', S.close);
+        el.addEventListener('close', function() { if (S.opener) S.opener.focus({preventScroll: true}); });
+        if (button) {
+          // A click leaves the focus where it was, for the dialog to give it back.
+          button.addEventListener('mousedown', function(event) { event.preventDefault(); });
+          button.addEventListener('click', S.toggle);
+        }
+      };
+      if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', begin);
+      else begin();
+    },
+  },
+};
+
+mergeInto(LibraryManager.library, LibrarySonarSettings);
