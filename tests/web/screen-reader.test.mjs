@@ -131,6 +131,18 @@ describe(`Orca reading ${browser}`, () => {
     await typeToGame('d'); // reaches the game: its keys are the game's again
   });
 
+  // In Chromium, Orca 43 says nothing as the dialog opens, and the keys that
+  // follow miss the game: only Firefox ESR's reading is held to this yet.
+  if (browser === 'firefox') step('O opens the Settings dialog, said by its title, and its first control by its name and value; Escape gives the ' +
+       'keys back to the game, which got the O alone', async () => {
+    const before = await typed();
+    const opened = await expectSaid(() => reader.key('o'), /Settings/, 'O');
+    await reader.waitToSay(/Echoes/, SPOKEN_MS, opened).catch((error) => { error.message = `O, the first control: ${error.message}`; throw error; });
+    await reader.waitToSay(/100/, SPOKEN_MS, opened).catch((error) => { error.message = `O, its value: ${error.message}`; throw error; });
+    await expectSaid(() => reader.key('Escape'), /Sonar Maze, the game/, 'Escape back to the game');
+    assert.equal(await typed(), `${before}o`, 'the game was typed the O alone');
+  });
+
   step('Shift+F10 opens the menu, said once as "Mazes" with its entry; choosing Map 2 is said, and choosing it again is said again', async () => {
     const opened = await expectSaid(() => reader.key('shift+F10'), /Map \(resets if current map is selected\)/, 'Shift+F10');
     await reader.waitToSay(/Mazes/, SPOKEN_MS, opened);
