@@ -91,13 +91,16 @@ const values = (page) => page.evaluate((ids) => ids.slice(0, -1).map((id) => {
   return el.type === 'checkbox' ? el.checked : el.value;
 }), CONTROLS);
 
-const MUTED = [ // [the volume at 0, what is no more heard after a refused move, what still is]
-  ['setting-volume-steps', 'bump', 'ping'],
-  ['setting-volume-echoes', 'ping', 'bump'],
+// [the volume at 0, the keys before, the key listened to, what is no more heard, what still is].
+const MUTED = [
+  ['setting-volume-steps', places.refused.keys, places.refused.key, 'bump', 'ping'],
+  ['setting-volume-echoes', places.refused.keys, places.refused.key, 'ping', 'bump'],
+  ['setting-volume-beacon', '', 'g', 'nothing there', null], // G at the start, the goal out of sight: "nothing there" alone
 ];
 const HEARD = {
   bump: (sound, start) => hearBumps(sound, start - 0.01).some((h) => h.what === 'bump'),
   ping: (sound, start) => pingOnset(sound, start + 0.03) !== null,
+  'nothing there': (sound) => sound.left.some((v, i) => Math.abs(v) > 0.01 || Math.abs(sound.right[i]) > 0.01),
 };
 
 // An echo's voice from the Sounds list's entry, in each ear: its level, and its octave's share.
@@ -173,17 +176,17 @@ const CASES = [
   }],
 
   ['a kind\'s volume at 0 silences that kind alone: after a refused move, no bump with steps and bumps at 0, no ping ' +
-   'with echoes at 0, and the other still heard', async (page) => {
+   'with echoes at 0, and the other still heard; G\'s "nothing there" silent with the beacon at 0', async (page) => {
     const wrong = [];
-    for (const [id, silent, heard] of MUTED) {
+    for (const [id, keys, key, silent, heard] of MUTED) {
       await openClean(page);
       await soundOn(page);
       await setControl(page, id, '0');
-      await press(page, places.refused.keys);
+      await press(page, keys);
       await settled(page);
-      const { start, sound } = await hearKey(page, places.refused.key, 0.5);
-      if (HEARD[silent](sound, start)) wrong.push(`${id} at 0: the ${silent} still heard`);
-      if (!HEARD[heard](sound, start)) wrong.push(`${id} at 0: the ${heard} not heard`);
+      const { start, sound } = await hearKey(page, key, 0.5);
+      if (HEARD[silent](sound, start)) wrong.push(`${id} at 0, "${key}": the ${silent} still heard`);
+      if (heard && !HEARD[heard](sound, start)) wrong.push(`${id} at 0, "${key}": the ${heard} not heard`);
     }
     assert.deepEqual(wrong, []);
   }],
