@@ -161,22 +161,22 @@ var LibrarySonarSound = {
       last.win = frame.win;
     },
 
+    // Plays what the design's cues say, in their order.
     hear: function(frame, now) {
-      var last = SonarSound.last;
-      if (frame.chosen.length) SonarSound.reset(now);
-      else if (frame.playerX !== last.x || frame.playerY !== last.y) SonarSound.step(now);
-      if (frame.pingsStarted) {
+      var cues = SonarSoundDesign.cues(frame, SonarSound.last);
+      if (cues.reset) SonarSound.reset(now);
+      if (cues.step) SonarSound.step(now);
+      if (cues.ping) {
         SonarSound.playGroup();
         SonarSound.lastVoice = -Infinity; // a ping started again keeps its own clock
-        var bumped = frame.refused.length > 0;
-        SonarSound.pingStart = now + (bumped ? SonarSound.BUMP_LEAD : 0);
+        SonarSound.pingStart = now + (cues.bump ? SonarSound.BUMP_LEAD : 0);
         SonarSound.newEchoes(SonarSound.pingStart);
-        if (bumped) SonarSound.bump(now);
+        if (cues.bump) SonarSound.bump(now);
         else SonarSound.play(SonarSound.sounds.ping, now, SonarSound.ways.echoes);
       }
       SonarSound.gatherEchoes(frame, now);
-      if (frame.win && !last.win) SonarSound.chime(now);
-      if (frame.goalAsked) SonarSound.answerGoal(frame, now);
+      if (cues.chime) SonarSound.chime(now);
+      if (cues.goal) SonarSound.answerGoal(frame, now);
     },
 
     // The frame's new echoes join the voice gathering, or begin the next.

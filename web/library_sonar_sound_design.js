@@ -38,6 +38,23 @@ var LibrarySonarSoundDesign = {
     // energy, height}: it is placed by equal-power panning of its horizontal
     // direction, its level falls with distance, and its height is how far
     // above the player it lies. The goal's beacon is placed by the same law.
+    // The cues a frame sounds, from it and the frame before (`last`: the
+    // player's place and the goal reached then): a maze chosen resets, else a
+    // move is a step; a ping started is the ping, after a bump where a wall
+    // refused a move; the goal first reached chimes; G is answered. Its
+    // echoes are gathered apart.
+    cues: function(frame, last) {
+      var pinged = frame.pingsStarted > 0, chosen = frame.chosen.length > 0;
+      return {
+        reset: chosen,
+        step: !chosen && (frame.playerX !== last.x || frame.playerY !== last.y),
+        ping: pinged,
+        bump: pinged && frame.refused.length > 0,
+        chime: !!frame.win && !last.win,
+        goal: !!frame.goalAsked,
+      };
+    },
+
     addEcho: function(dx, dy, sums) {
       var D = SonarSoundDesign, distance = Math.sqrt(dx * dx + dy * dy);
       var level = distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;

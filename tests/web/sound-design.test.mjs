@@ -1,7 +1,7 @@
-// What the page's sound decides, without Web Audio: from a frame's new
-// echoes, the player's place and the ping's radius to when its voices are
-// heard, one for each side, their left and right gains and their pitch; the
-// goal's beacon; and the limiter's curve.
+// What the page's sound decides, without Web Audio: which cues a frame
+// sounds; from a frame's new echoes, the player's place and the ping's
+// radius to when its voices are heard, one for each side, their left and
+// right gains and their pitch; the goal's beacon; and the limiter's curve.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { soundDesign as design } from './sound-reading.mjs';
@@ -291,4 +291,27 @@ describe('the limiter', () => {
     for (let i = 1; i < curve.length; i++) assert.ok(curve[i] > curve[i - 1], `the curve falls at point ${i}`);
     for (let i = 0; i < curve.length; i++) near(curve[i], -curve[curve.length - 1 - i], `symmetry at ${input(i)}`);
   });
+});
+
+// A frame told only what changed since the last, at the last's place.
+describe('which cues a frame sounds, from it and the frame before', () => {
+  const LAST = { x: 150, y: 150, win: 0 };
+  const cuesOf = (change, last = LAST) => {
+    const cues = design.cues({ playerX: 150, playerY: 150, chosen: [], refused: '', pingsStarted: 0, win: 0, goalAsked: false, ...change }, last);
+    return Object.keys(cues).filter((cue) => cues[cue]);
+  };
+  for (const [what, change, last, heard] of [
+    ['nothing new: nothing', {}, LAST, []],
+    ['a step taken', { playerY: 170 }, LAST, ['step']],
+    ['a ping started', { pingsStarted: 1 }, LAST, ['ping']],
+    ['a wall refused a move, and pinged: the bump, then the ping', { refused: 'w', pingsStarted: 1 }, LAST, ['ping', 'bump']],
+    ['a step and a ping in one frame', { playerX: 170, pingsStarted: 1 }, LAST, ['step', 'ping']],
+    // The game puts the player back at the start: that is the reset, not a step.
+    ['a maze chosen, far from where the player was', { chosen: ['Map 2'], playerX: 300, playerY: 900 }, LAST, ['reset']],
+    ['the goal reached: the chime, and the step into it', { playerX: 170, win: 1 }, LAST, ['step', 'chime']],
+    ['the goal still reached: no chime again', { win: 1 }, { ...LAST, win: 1 }, []],
+    ['G asked', { goalAsked: true }, LAST, ['goal']],
+  ]) {
+    test(`${what}: ${heard.join(', ') || 'silence'}`, () => assert.deepEqual(cuesOf(change, last), heard));
+  }
 });
