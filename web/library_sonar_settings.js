@@ -112,8 +112,13 @@ var LibrarySonarSettings = {
       S.focusable()[0].focus();
     },
 
+    // The focus goes back at once, not at the close event: a key pressed
+    // between the two, on a control the player moved to, must stay there.
     close: function() {
-      if (SonarSettings.isOpen()) SonarSettings.el.close(); // its close event gives the focus back
+      var S = SonarSettings;
+      if (!S.isOpen()) return;
+      S.el.close();
+      if (S.opener) S.opener.focus({preventScroll: true});
     },
 
     focusable: function() {
@@ -148,7 +153,11 @@ var LibrarySonarSettings = {
         if (!el || !el.showModal) return; // no dialog: the stored settings still hold
         S.listen();
         document.getElementById('settings-close').addEventListener('click', S.close);
-        el.addEventListener('close', function() { if (S.opener) S.opener.focus({preventScroll: true}); });
+        // Closed some other way (the browser's own Escape): the focus back, unless it went on already.
+        el.addEventListener('close', function() {
+          var at = document.activeElement;
+          if (S.opener && (!at || at === document.body || el.contains(at))) S.opener.focus({preventScroll: true});
+        });
         if (button) {
           // A click leaves the focus where it was, for the dialog to give it back.
           button.addEventListener('mousedown', function(event) { event.preventDefault(); });
