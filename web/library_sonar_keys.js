@@ -16,7 +16,10 @@ var LibrarySonarKeys = {
     TAB: 'Tab',
     EXPECTED_FOCUS_MS: 1000, // how long after a Tab or a press the focus may leave the canvas
     focusMoveSeen: -Infinity,
+    pressSeen: -1e9, // no press yet: library values are written as JSON, where -Infinity is null
+    HOP_MS: 150, // long enough for the browser to tell the screen reader of the focus between
     windowLeft: false, // the whole window lost the focus, to another window
+    canvasLeft: false, // the canvas lost the focus since the page was loaded
 
     route: function(event) {
       SonarSoundSwitch.wake();                // a key is a gesture: remembered sound may start now
@@ -49,6 +52,7 @@ var LibrarySonarKeys = {
     // told once how to pass them.
     onCanvasBlur: function(event) {
       var into = event.relatedTarget;
+      SonarKeys.canvasLeft = true;
       if (performance.now() - SonarKeys.focusMoveSeen < SonarKeys.EXPECTED_FOCUS_MS) return;
       if (into && into.closest && into.closest('.glut-menu, #sounds-list')) return;
       SonarKeys.windowLeft = false;
@@ -57,14 +61,34 @@ var LibrarySonarKeys = {
       }, 0);
     },
 
+    // Orca passes the keys again, for the focus coming back from outside the
+    // page (the browser's toolbar, another window), only to a plain part of
+    // the page's application: straight onto the canvas, an application of
+    // its own, it stays in browse mode. So the focus stops a moment on the
+    // page's heading, then comes back. At load, by a click or by Tab from the
+    // page's own buttons, the keys pass already.
+    onCanvasFocus: function(event) {
+      if (event.relatedTarget || !SonarKeys.canvasLeft) return;
+      if (performance.now() - SonarKeys.pressSeen < SonarKeys.EXPECTED_FOCUS_MS) return;
+      var heading = document.querySelector('h1');
+      if (!heading) return;
+      heading.tabIndex = -1;
+      SonarKeys.focusMoveSeen = performance.now(); // a move of the page's own: no hint
+      heading.focus({ preventScroll: true });
+      setTimeout(function() {
+        if (document.activeElement === heading) Module['canvas'].focus({ preventScroll: true });
+      }, SonarKeys.HOP_MS);
+    },
+
     start: function() {
       GLUT.onKeydown = function() {}; // before glutInit adds it: the router types the game
       window.addEventListener('keydown', function(event) {
         if (event.key === SonarKeys.TAB) SonarKeys.focusMoveSeen = performance.now();
         SonarKeys.route(event);
       }, true);
-      window.addEventListener('pointerdown', function() { SonarKeys.focusMoveSeen = performance.now(); }, true);
+      window.addEventListener('pointerdown', function() { SonarKeys.focusMoveSeen = SonarKeys.pressSeen = performance.now(); }, true);
       Module['canvas'].addEventListener('blur', SonarKeys.onCanvasBlur);
+      Module['canvas'].addEventListener('focus', SonarKeys.onCanvasFocus);
       window.addEventListener('blur', function(event) { if (event.target === window) SonarKeys.windowLeft = true; });
     },
   },

@@ -537,6 +537,46 @@ const CASES = [
     assert.deepEqual(await heard(page), [hint], 'said once a visit');
   }],
 
+  ['back on the canvas from outside the page, the focus stops a moment on the heading, for Orca to pass the keys again, and says nothing; at load, by Tab and by a click it goes straight to the canvas', async (page) => {
+    await openGame(page, TEST_PAGE());
+    await listen(page);
+    await page.evaluate(() => {
+      window.path = [];
+      // Caught on the way down, before the page's own listeners move the focus on.
+      window.addEventListener('focus', (event) => { if (event.target.tagName) window.path.push(event.target.id || event.target.tagName.toLowerCase()); }, true);
+    });
+    const tabAndBack = async () => { await page.press('Tab'); await page.press('Shift+Tab'); };
+    // The focus leaving the document just after a Tab, as Shift+Tab into the
+    // browser's toolbar does, and coming back a while later: no element of
+    // the page on either side.
+    const fromOutside = async () => {
+      await tabAndBack();
+      await page.evaluate(() => document.activeElement.blur());
+      await sleep(1100); // past the Tab's own moment
+      await page.evaluate(() => { window.path.length = 0; document.getElementById('canvas').focus(); });
+    };
+    for (const [way, arrive, expected] of [
+      ['the load', async () => {}, []],
+      ['Tab to the Sound button and Shift+Tab back', tabAndBack, ['sound', 'canvas']],
+      ['the focus back from outside the page', fromOutside, ['canvas', 'h1', 'canvas']],
+      ['Tab away and Shift+Tab back', tabAndBack, ['sound', 'canvas']],
+      ['the focus off the page, then a click on the canvas', async () => {
+        await page.evaluate(() => document.activeElement.blur());
+        const [canvas] = await boxes(page, '#canvas');
+        await page.click(canvas.x + 100, canvas.y + 100);
+      }, ['canvas']],
+    ]) {
+      await page.evaluate(() => { window.path.length = 0; });
+      await arrive();
+      await waitUntil(page, () => document.activeElement.id === 'canvas', null, `the focus back on the canvas after ${way}`);
+      assert.deepEqual(await page.evaluate(() => window.path), expected, `where the focus went after ${way}`);
+      assert.equal(await page.evaluate(() => document.getElementById('canvas').getAttribute('role')), 'application', 'the canvas keeps its role');
+    }
+    await sleep(100);
+    assert.deepEqual(await heard(page), [], 'nothing said');
+    await typeToGame(page, 'a');
+  }],
+
   ['the canvas has a name and a description of its keys; the page has a level-one heading and a meta description', async (page) => {
     await openGame(page, SHIPPED());
     const seen = await page.evaluate(() => {

@@ -92,6 +92,18 @@ describe(`Orca reading ${browser}`, () => {
     assert.deepEqual(await position(), [start[0] - 20, start[1] - 20], 'A and W walked left and up');
   });
 
+  step('Shift+Tab out to the browser\'s toolbar and Tab back: Orca passes the keys to the game again', async () => {
+    await expectSaid(() => reader.key('shift+Tab'), /push button/, 'Shift+Tab to the toolbar');
+    const back = await expectSaid(() => reader.key('Tab'), /Sonar Maze, the game/, 'Tab back to the canvas');
+    const start = await position();
+    await typeToGame('ad').catch((error) => {
+      error.message += `; Orca said since the Tab back: ${JSON.stringify(reader.saidSince(back))}`;
+      throw error;
+    });
+    assert.deepEqual(await position(), [start[0], start[1]], 'A and D walked left and back');
+    assert.ok(!reader.saidSince(back).some((line) => /No more clickables|Wrapping to/.test(line)), 'Orca took neither key for its own command');
+  });
+
   step('a move a wall refuses says "Wall" and its side', async () => {
     const mark = reader.mark();
     for (let i = 0; i < 60; i++) {
