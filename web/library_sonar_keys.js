@@ -68,8 +68,7 @@ var LibrarySonarKeys = {
     // page's heading, then comes back. At load, by a click or by Tab from the
     // page's own buttons, the keys pass already.
     onCanvasFocus: function(event) {
-      if (event.relatedTarget || !SonarKeys.canvasLeft) return;
-      if (performance.now() - SonarKeys.pressSeen < SonarKeys.EXPECTED_FOCUS_MS) return;
+      if (!SonarKeys.cameFromOutside(event.relatedTarget)) return;
       var heading = document.querySelector('h1');
       if (!heading) return;
       heading.tabIndex = -1;
@@ -78,6 +77,19 @@ var LibrarySonarKeys = {
       setTimeout(function() {
         if (document.activeElement === heading) Module['canvas'].focus({ preventScroll: true });
       }, SonarKeys.HOP_MS);
+    },
+
+    // No element of the page had the focus: it was outside it, or on the
+    // page itself (F6 back from the address bar). Not at load, nor by a click.
+    cameFromOutside: function(from) {
+      if (from && from !== document.body && from !== document.documentElement) return false;
+      return SonarKeys.canvasLeft && performance.now() - SonarKeys.pressSeen >= SonarKeys.EXPECTED_FOCUS_MS;
+    },
+
+    // The window given the focus back with the page itself focused, as F6
+    // from the address bar leaves it: the game takes it, as at load.
+    onWindowFocus: function(event) {
+      if (event.target === window && SonarKeys.cameFromOutside(document.activeElement)) Module['canvas'].focus({ preventScroll: true });
     },
 
     start: function() {
@@ -89,6 +101,7 @@ var LibrarySonarKeys = {
       window.addEventListener('pointerdown', function() { SonarKeys.focusMoveSeen = SonarKeys.pressSeen = performance.now(); }, true);
       Module['canvas'].addEventListener('blur', SonarKeys.onCanvasBlur);
       Module['canvas'].addEventListener('focus', SonarKeys.onCanvasFocus);
+      window.addEventListener('focus', SonarKeys.onWindowFocus);
       window.addEventListener('blur', function(event) { if (event.target === window) SonarKeys.windowLeft = true; });
     },
   },

@@ -537,7 +537,7 @@ const CASES = [
     assert.deepEqual(await heard(page), [hint], 'said once a visit');
   }],
 
-  ['back on the canvas from outside the page, the focus stops a moment on the heading, for Orca to pass the keys again, and says nothing; at load, by Tab and by a click it goes straight to the canvas', async (page) => {
+  ['back on the page from outside it, the focus stops a moment on the heading on its way to the canvas, for Orca to pass the keys again, and says nothing; at load, by Tab and by a click it goes straight to the canvas', async (page) => {
     await openGame(page, TEST_PAGE());
     await listen(page);
     await page.evaluate(() => {
@@ -549,16 +549,19 @@ const CASES = [
     // The focus leaving the document just after a Tab, as Shift+Tab into the
     // browser's toolbar does, and coming back a while later: no element of
     // the page on either side.
-    const fromOutside = async () => {
+    const fromOutside = (comeBack) => async () => {
       await tabAndBack();
       await page.evaluate(() => document.activeElement.blur());
       await sleep(1100); // past the Tab's own moment
-      await page.evaluate(() => { window.path.length = 0; document.getElementById('canvas').focus(); });
+      await page.evaluate(() => { window.path.length = 0; });
+      await page.evaluate(comeBack);
     };
     for (const [way, arrive, expected] of [
       ['the load', async () => {}, []],
       ['Tab to the Sound button and Shift+Tab back', tabAndBack, ['sound', 'canvas']],
-      ['the focus back from outside the page', fromOutside, ['canvas', 'h1', 'canvas']],
+      ['the focus back from outside the page', fromOutside(() => document.getElementById('canvas').focus()), ['canvas', 'h1', 'canvas']],
+      ['the window given the focus back with the page itself focused, as F6 from the address bar leaves it',
+       fromOutside(() => window.dispatchEvent(new FocusEvent('focus'))), ['canvas', 'h1', 'canvas']],
       ['Tab away and Shift+Tab back', tabAndBack, ['sound', 'canvas']],
       ['the focus off the page, then a click on the canvas', async () => {
         await page.evaluate(() => document.activeElement.blur());

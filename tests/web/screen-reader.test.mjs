@@ -104,6 +104,18 @@ describe(`Orca reading ${browser}`, () => {
     assert.ok(!reader.saidSince(back).some((line) => /No more clickables|Wrapping to/.test(line)), 'Orca took neither key for its own command');
   });
 
+  step('F6 to the address bar and F6 back: Orca passes the keys to the game again', async () => {
+    await expectSaid(() => reader.key('F6'), /address/i, 'F6 to the address bar');
+    // Chromium's F6 goes on to its tabs before the page.
+    const back = await expectSaid(() => reader.key(...(browser === 'chromium' ? ['F6', 'F6'] : ['F6'])), /Sonar Maze, the game/, 'F6 back to the page');
+    const start = await position();
+    await typeToGame('ad').catch((error) => {
+      error.message += `; Orca said since F6 back: ${JSON.stringify(reader.saidSince(back))}`;
+      throw error;
+    });
+    assert.deepEqual(await position(), [start[0], start[1]], 'A and D walked left and back');
+  });
+
   step('a move a wall refuses says "Wall" and its side', async () => {
     const mark = reader.mark();
     for (let i = 0; i < 60; i++) {
