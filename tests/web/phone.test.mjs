@@ -299,7 +299,9 @@ for (const [what, setUp, hold, lose] of LOST_HOLDS)
     const held = await typed();
     assert.ok(held >= 5, `the held direction repeats: ${held} keys in 1.2 s`);
     await lose(page);
-    await sleep(300);
+    // The page polls its pads once a display frame: two frames on, it has seen the pad go, however late they come.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await sleep(100);
     const stopped = await typed();
     await sleep(700);
     const more = await typed() - stopped;
