@@ -8,7 +8,7 @@
 // foundWalls, findingsLine), which a test calls alone.
 
 var LibrarySonarAnnounce = {
-  $SonarAnnounce__deps: ['$SonarState', '$SonarWindow'],
+  $SonarAnnounce__deps: ['$SonarState', '$SonarWindow', '$SonarStorage'],
   $SonarAnnounce__postset: 'SonarAnnounce.start();',
   $SonarAnnounce: {
     BACK_AT_START: ': back at the start', // after the menu entry's own label, "Map 2"
@@ -193,7 +193,7 @@ var LibrarySonarAnnounce = {
       var A = SonarAnnounce;
       if (A.VERBOSITIES.indexOf(verbosity) < 0) return;
       A.verbosity = verbosity;
-      try { localStorage.setItem(A.VERBOSITY_KEY, verbosity); } catch (e) { /* kept for this visit */ }
+      SonarStorage.write(A.VERBOSITY_KEY, verbosity);
     },
 
     repeat: function() {
@@ -227,10 +227,8 @@ var LibrarySonarAnnounce = {
     },
 
     start: function() {
-      try {
-        var kept = localStorage.getItem(SonarAnnounce.VERBOSITY_KEY);
-        if (SonarAnnounce.VERBOSITIES.indexOf(kept) >= 0) SonarAnnounce.verbosity = kept;
-      } catch (e) { /* no storage: full */ }
+      var kept = SonarStorage.read(SonarAnnounce.VERBOSITY_KEY);
+      if (SonarAnnounce.VERBOSITIES.indexOf(kept) >= 0) SonarAnnounce.verbosity = kept;
       SonarState.listen(SonarAnnounce.afterFrame);
     },
   },

@@ -6,7 +6,7 @@
 // is decided here, from the GL calls alone; library_sonar_gl.js draws it.
 
 var LibrarySonarLowVision = {
-  $SonarLowVision__deps: ['glutPostRedisplay'],
+  $SonarLowVision__deps: ['glutPostRedisplay', '$SonarStorage'],
   $SonarLowVision__postset: 'SonarLowVision.start();',
   $SonarLowVision: {
     STORAGE_KEY: 'sonar-maze-low-vision',
@@ -19,7 +19,7 @@ var LibrarySonarLowVision = {
     on: false,
 
     start: function() {
-      try { SonarLowVision.on = localStorage.getItem(SonarLowVision.STORAGE_KEY) === 'on'; } catch (e) { /* no storage: off */ }
+      SonarLowVision.on = SonarStorage.read(SonarLowVision.STORAGE_KEY) === 'on';
       window.addEventListener(SonarLowVision.EVENT, function(event) {
         SonarLowVision.set(!!(event.detail && event.detail.on));
       });
@@ -28,7 +28,7 @@ var LibrarySonarLowVision = {
     // Applies at once: the frame is drawn again, as GLUT draws a window shown again.
     set: function(on) {
       SonarLowVision.on = on;
-      try { localStorage.setItem(SonarLowVision.STORAGE_KEY, on ? 'on' : 'off'); } catch (e) { /* kept for this visit */ }
+      SonarStorage.write(SonarLowVision.STORAGE_KEY, on ? 'on' : 'off');
       _glutPostRedisplay();
     },
 

@@ -10,7 +10,7 @@
 // 'off'. The dialog reads that key to show the box checked or not.
 
 var LibrarySonarSettings = {
-  $SonarSettings__deps: ['$SonarSound', '$SonarAnnounce'],
+  $SonarSettings__deps: ['$SonarSound', '$SonarAnnounce', '$SonarStorage'],
   $SonarSettings__postset: 'SonarSettings.start();',
   $SonarSettings: {
     KINDS: ['echoes', 'steps', 'beacon', 'chimes'], // SonarSound.volumes' kinds, each a range: #setting-volume-KIND
@@ -39,14 +39,6 @@ var LibrarySonarSettings = {
       return text === 'on';
     },
 
-    read: function(key) {
-      try { return localStorage.getItem(key); } catch (e) { return null; } // no storage: the default
-    },
-
-    write: function(key, value) {
-      try { localStorage.setItem(key, value); } catch (e) { /* kept for this visit */ }
-    },
-
     setVolume: function(kind, percent) {
       var level = SonarSound.volumes[kind] = SonarSettings.gainOf(percent);
       if (SonarSound.ways) SonarSound.ways[kind].gain.value = level;
@@ -55,8 +47,8 @@ var LibrarySonarSettings = {
     // At load, before any sound is made: what the player chose on an earlier visit.
     restore: function() {
       var S = SonarSettings;
-      S.KINDS.forEach(function(kind) { S.setVolume(kind, S.volumeOf(S.read(S.VOLUME_KEY + kind))); });
-      SonarSound.mono = S.switchOf(S.read(S.MONO_KEY));
+      S.KINDS.forEach(function(kind) { S.setVolume(kind, S.volumeOf(SonarStorage.read(S.VOLUME_KEY + kind))); });
+      SonarSound.mono = S.switchOf(SonarStorage.read(S.MONO_KEY));
     },
 
     field: function(name) {
@@ -71,7 +63,7 @@ var LibrarySonarSettings = {
       });
       S.field('mono').checked = SonarSound.mono;
       S.field('findings').value = SonarAnnounce.verbosity;
-      S.field('low-vision').checked = S.switchOf(S.read(S.LOW_VISION_KEY));
+      S.field('low-vision').checked = S.switchOf(SonarStorage.read(S.LOW_VISION_KEY));
     },
 
     // Each control applied as it changes: a range while it moves.
@@ -81,12 +73,12 @@ var LibrarySonarSettings = {
         S.field('volume-' + kind).addEventListener('input', function(event) {
           var percent = S.volumeOf(event.target.value);
           S.setVolume(kind, percent);
-          S.write(S.VOLUME_KEY + kind, String(percent));
+          SonarStorage.write(S.VOLUME_KEY + kind, String(percent));
         });
       });
       S.field('mono').addEventListener('change', function(event) {
         SonarSound.mono = event.target.checked;
-        S.write(S.MONO_KEY, SonarSound.mono ? 'on' : 'off');
+        SonarStorage.write(S.MONO_KEY, SonarSound.mono ? 'on' : 'off');
       });
       S.field('findings').addEventListener('change', function(event) { SonarAnnounce.setVerbosity(event.target.value); });
       S.field('low-vision').addEventListener('change', function(event) {

@@ -4,7 +4,7 @@
 // here, inside one; what is heard is library_sonar_sound.js's.
 
 var LibrarySonarSoundSwitch = {
-  $SonarSoundSwitch__deps: ['$SonarSound', '$SonarAnnounce'],
+  $SonarSoundSwitch__deps: ['$SonarSound', '$SonarAnnounce', '$SonarStorage'],
   $SonarSoundSwitch__postset: 'SonarSoundSwitch.start();',
   $SonarSoundSwitch: {
     STORAGE_KEY: 'sonar-maze-sound',
@@ -13,7 +13,7 @@ var LibrarySonarSoundSwitch = {
     start: function() {
       var begin = function() {
         var button = SonarSoundSwitch.button = document.getElementById('sound');
-        try { SonarSound.on = localStorage.getItem(SonarSoundSwitch.STORAGE_KEY) === 'on'; } catch (e) { /* no storage: off */ }
+        SonarSound.on = SonarStorage.read(SonarSoundSwitch.STORAGE_KEY) === 'on';
         SonarSoundSwitch.showState();
         if (button) {
           // A click leaves the keyboard where it was, on the game.
@@ -30,7 +30,7 @@ var LibrarySonarSoundSwitch = {
 
     toggle: function() {
       var on = SonarSound.on = !SonarSound.on;
-      try { localStorage.setItem(SonarSoundSwitch.STORAGE_KEY, on ? 'on' : 'off'); } catch (e) { /* kept for this visit */ }
+      SonarStorage.write(SonarSoundSwitch.STORAGE_KEY, on ? 'on' : 'off');
       SonarSoundSwitch.showState();
       SonarAnnounce.say(on ? SonarAnnounce.SOUND_ON : SonarAnnounce.SOUND_OFF);
       if (on) SonarSoundSwitch.wake();
