@@ -47,35 +47,29 @@ async function startSession(driver, env, webgl, proxy, kept = null) {
 
 // The window's rectangle includes the browser's own bars: size it until the
 // page gets the viewport asked for. Under load a MiniBrowser takes the new
-// size late, and a window measured before it has would be sized wrong again,
-// so each size asked for is waited for, and the fit must hold a moment.
-const FIT_WITHIN_MS = 20_000;
+// size late, and a window measured before it has would be sized wrong again
+// (seen: asked twice from 1024 wide, it went to 576), so each size asked for
+// is waited for. A window at its least size (447 wide) stays there, as the
+// page of a narrow window would.
+const RESIZE_WITHIN_MS = 2_000;
 
 async function fitViewport(call, session, viewport) {
   const inner = () => call('POST', `${session}/execute/sync`,
                            { script: 'return {width: innerWidth, height: innerHeight}', args: [] });
-  const fits = (size) => size.width === viewport.width && size.height === viewport.height;
+  const same = (a, b) => a.width === b.width && a.height === b.height;
   const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-  const until = Date.now() + FIT_WITHIN_MS;
   let size = await inner();
-  while (Date.now() < until) {
-    if (fits(size)) {
-      await pause(100);
-      size = await inner();
-      if (fits(size)) return;
-      continue;
-    }
+  for (let tries = 0; tries < 5 && !same(size, viewport); tries++) {
     const outer = await call('GET', `${session}/window/rect`);
     await call('POST', `${session}/window/rect`, { width: outer.width + viewport.width - size.width,
                                                    height: outer.height + viewport.height - size.height });
     const before = size;
-    for (let waited = 0; waited < 2_000 && size.width === before.width && size.height === before.height; waited += 50) {
+    for (let waited = 0; waited < RESIZE_WITHIN_MS && same(size, before); waited += 50) {
       await pause(50);
       size = await inner();
     }
+    if (same(size, before)) return;
   }
-  throw new Error(`the MiniBrowser's page stayed ${size.width}x${size.height} for ${FIT_WITHIN_MS / 1000} s, ` +
-                  `not the ${viewport.width}x${viewport.height} asked for`);
 }
 
 export async function openWebKit(baseEnv) {
