@@ -1,8 +1,9 @@
 // Input beyond the keyboard and the mouse: on-screen buttons on touch
 // screens, a long press on the canvas for the menu, and gamepads. Each
-// press reaches the game as the key it stands for would, through GLUT's
-// keyboard callback, so the game cannot tell them apart; holding one repeats
-// as a held key does under X (the X server's defaults: 660 ms, then 25 a second).
+// press is posted to the keys' router as the key it stands for, so the menus,
+// the Sounds list and the game take it as they take that key, and the game
+// cannot tell them apart; holding one repeats as a held key does under X
+// (the X server's defaults: 660 ms, then 25 a second).
 
 var LibrarySonarInput = {
   $SonarInput__deps: ['$SonarMenus', '$SonarWindow', '$SonarKeys'],
@@ -13,19 +14,14 @@ var LibrarySonarInput = {
     LONG_PRESS_MS: 500,
     held: null, // a Map: what is held (a button, a pad's direction) -> its repeat timer
 
-    // A press is the page's own key first (G says where the goal is), as a
-    // key pressed on the keyboard is; a held key's repeats are the game's alone.
-    key: function(character, repeated) {
-      if (!repeated) SonarKeys.pageKey(character);
-      SonarWindow.typeToGame(character.charCodeAt(0));
-    },
-
-    // Presses the key now and repeats it while `what` stays held.
-    hold: function(what, character) {
+    // Presses the key now and, where the game took it, repeats it while
+    // `what` stays held, until a repeat reaches something else (a menu
+    // opened meanwhile): a menu is worked press by press.
+    hold: function(what, character, device) {
       SonarInput.release(what);
-      SonarInput.key(character);
+      if (!SonarKeys.post(character, device)) return;
       var repeat = function() {
-        SonarInput.key(character, true);
+        if (!SonarKeys.post(character, device, true)) return SonarInput.release(what);
         SonarInput.held.set(what, setTimeout(repeat, SonarInput.REPEAT_INTERVAL_MS));
       };
       SonarInput.held.set(what, setTimeout(repeat, SonarInput.REPEAT_DELAY_MS));
@@ -50,14 +46,14 @@ var LibrarySonarInput = {
           event.preventDefault(); // no focus change, text selection or emulated mouse events
           button.setPointerCapture(event.pointerId);
           pressed = true;
-          SonarInput.hold(button, character);
+          SonarInput.hold(button, character, 'button');
         });
         ['pointerup', 'pointercancel', 'lostpointercapture'].forEach(function(type) {
           button.addEventListener(type, function() { SonarInput.release(button); });
         });
         // A keyboard's Enter or space on the focused button presses it once.
         button.addEventListener('click', function(event) {
-          if (!pressed && event.detail === 0) SonarInput.key(character);
+          if (!pressed && event.detail === 0) SonarKeys.post(character, 'button');
           pressed = false;
         });
       });
@@ -114,7 +110,8 @@ var LibrarySonarInput = {
         up: pressed(P.UP) || y < -dead, down: pressed(P.DOWN) || y > dead,
         left: pressed(P.LEFT) || x < -dead, right: pressed(P.RIGHT) || x > dead,
       };
-      var held = {' ': pressed(P.PING), menu: pressed(P.MENU)};
+      var held = {' ': pressed(P.PING)};
+      held[SonarMenus.PAD_MENU] = pressed(P.MENU);
       for (var key in SonarWindow.WALKS) held[key] = ways[SonarWindow.WALKS[key]];
       return held;
     },
@@ -127,10 +124,8 @@ var LibrarySonarInput = {
         for (var name in now) {
           if (now[name] === !!was[name]) continue;
           var what = 'pad' + i + name;
-          if (!now[name]) SonarInput.release(what);
-          else if (name === 'menu') SonarMenus.open.length ? SonarMenus.close() : SonarMenus.openGameMenu(null);
-          else if (SonarMenus.open.length) SonarMenus.padPress(name);
-          else SonarInput.hold(what, name);
+          if (now[name]) SonarInput.hold(what, name, 'pad');
+          else SonarInput.release(what);
         }
         SonarInput.padWas[i] = now;
       }

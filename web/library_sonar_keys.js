@@ -1,7 +1,10 @@
 // Every key the page gets goes through one router, which hands it to the
 // page's responders in one order, written once in route(). A responder that
-// takes a key ends its way there. Emscripten's GLUT listens for keys itself;
-// here its listener stands down, and the game is typed by the last responder.
+// takes a key ends its way there. The keyboard's keydown events come in as
+// they are; the on-screen buttons and the pads post an event of the same
+// shape through post(), the key each stands for, with the device named.
+// Emscripten's GLUT listens for keys itself; here its listener stands down,
+// and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
   $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSettings', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
@@ -21,14 +24,20 @@ var LibrarySonarKeys = {
     windowLeft: false, // the whole window lost the focus, to another window
     canvasLeft: false, // the canvas lost the focus since the page was loaded
 
+    // Returns whether the game took the key.
     route: function(event) {
-      SonarSoundSwitch.wake();                // a key is a gesture: remembered sound may start now
-      if (SonarSettings.onKey(event)) return; // the open Settings dialog, modal, takes every key
-      if (SonarMenus.onKey(event)) return;    // an open menu first; Shift+F10 opens one
-      if (SonarSoundsList.onKey(event)) return; // then the open Sounds list
-      if (!SonarWindow.gameHasKeys()) return; // a focused control keeps the rest
-      SonarKeys.onPageKey(event);             // M, G, V, R, L and O, which reach the game as well
-      SonarWindow.onKey(event);               // the game last
+      SonarSoundSwitch.wake();                      // a key is a gesture: remembered sound may start now
+      if (SonarSettings.onKey(event)) return false; // the open Settings dialog, modal, takes every key
+      if (SonarMenus.onKey(event)) return false;    // an open menu first; Shift+F10 and a pad's start open one
+      if (SonarSoundsList.onKey(event)) return false; // then the open Sounds list
+      if (!event.device && !SonarWindow.gameHasKeys()) return false; // a focused control keeps the keyboard's keys
+      SonarKeys.onPageKey(event);                   // M, G, V, R, L and O, which reach the game as well
+      return SonarWindow.onKey(event);              // the game last
+    },
+
+    // A press from a device other than the keyboard: 'button' or 'pad'.
+    post: function(key, device, repeat) {
+      return SonarKeys.route({key: key, device: device, repeat: !!repeat, preventDefault: function() {}});
     },
 
     onPageKey: function(event) {

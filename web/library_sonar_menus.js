@@ -64,6 +64,7 @@ var LibrarySonarMenus = {
     // in it, and Escape from anywhere; Shift+F10 or the context-menu key,
     // while the game has the keys, opens one. Returns whether it took the key.
     onKey: function(event) {
+      if (event.device === 'pad') return SonarMenus.onPadKey(event);
       for (var depth = SonarMenus.open.length - 1; depth >= 0; depth--) {
         if (SonarMenus.open[depth].contains(document.activeElement)) {
           SonarMenus.onMenuKey(event, SonarMenus.open[depth], depth);
@@ -208,23 +209,31 @@ var LibrarySonarMenus = {
       el.style.top = Math.max(top, window.scrollY) + 'px';
     },
 
-    // A pad's directions (named by the walking key each stands for) and its
-    // face button (the ping's), as the keys of the menu pattern.
-    padKey: function(name) {
-      var way = SonarWindow.WALKS[name];
-      return way ? 'Arrow' + way.charAt(0).toUpperCase() + way.slice(1) : 'Enter';
+    PAD_MENU: 'menu', // what a pad's start button posts
+
+    // A pad's start button opens and closes the game's menu; in an open
+    // menu its other presses work it as the keyboard does.
+    onPadKey: function(event) {
+      if (event.key === SonarMenus.PAD_MENU) {
+        if (SonarMenus.open.length) SonarMenus.close();
+        else SonarMenus.openGameMenu(null);
+        return true;
+      }
+      if (!SonarMenus.open.length) return false;
+      if (!event.repeat) SonarMenus.padPress(event.key);
+      return true;
     },
 
-    // A pad works the open menus as the keyboard does. In a menu the mouse
-    // opened, which has no focus yet, its first press focuses the first entry.
-    padPress: function(name) {
+    // In a menu the mouse opened, which has no focus yet, a pad's first press
+    // focuses the first entry.
+    padPress: function(key) {
       var depth = SonarMenus.open.length - 1;
       while (depth >= 0 && !SonarMenus.open[depth].contains(document.activeElement)) depth--;
       if (depth < 0) {
         SonarMenus.focusEntry(SonarMenus.open[SonarMenus.open.length - 1], 0);
         return;
       }
-      SonarMenus.onMenuKey({key: SonarMenus.padKey(name), preventDefault: function() {}}, SonarMenus.open[depth], depth);
+      SonarMenus.onMenuKey({key: SonarWindow.menuKey(key), preventDefault: function() {}}, SonarMenus.open[depth], depth);
     },
 
     listen: function() {

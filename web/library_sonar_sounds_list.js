@@ -8,7 +8,7 @@
 // the game alone.
 
 var LibrarySonarSoundsList = {
-  $SonarSoundsList__deps: ['$SonarSound', '$SonarSoundDesign'],
+  $SonarSoundsList__deps: ['$SonarSound', '$SonarSoundDesign', '$SonarWindow'],
   $SonarSoundsList__postset: 'SonarSoundsList.start();',
   $SonarSoundsList: {
     NAME: 'Sounds',
@@ -112,8 +112,10 @@ var LibrarySonarSoundsList = {
 
     // The list's responder, after the menus': while the focus is in it, it
     // takes every key, so the game gets none; Escape closes it from anywhere.
+    // A pad works the list as the keyboard does: its ways the arrows, its face button Enter.
     onKey: function(event) {
-      var L = SonarSoundsList, K = L.KEY, key = event.key, el = L.el;
+      var L = SonarSoundsList, K = L.KEY, el = L.el;
+      var key = event.device === 'pad' ? SonarWindow.menuKey(event.key) : event.key;
       if (!el) return false;
       var at = Array.prototype.indexOf.call(el.children, document.activeElement);
       if (at < 0 && key !== K.ESCAPE) return false;

@@ -40,6 +40,13 @@ var LibrarySonarWindow = {
     // one list the page's pads, buttons, menus and spoken walls go by.
     WALKS: {w: 'up', s: 'down', a: 'left', d: 'right'},
 
+    // What a pad's press is in a menu or list: its ways the arrows, its face
+    // button (the ping's space) Enter.
+    menuKey: function(key) {
+      var way = SonarWindow.WALKS[key];
+      return way ? 'Arrow' + way.charAt(0).toUpperCase() + way.slice(1) : key === ' ' ? 'Enter' : key;
+    },
+
     walks: function(character) {
       return Object.prototype.hasOwnProperty.call(SonarWindow.WALKS, character.toLowerCase());
     },

@@ -164,6 +164,38 @@ const CASES = [
     await page.press('d');
     await waitUntil(page, () => sonarTest.typed() === 'd', null, 'the game typed the d once the list is closed');
   }],
+
+  ['a gamepad works the open list as the arrows and Enter do, and the game gets none of its presses; with the list closed, ' +
+   'the same pad walks', async (page) => {
+    await openGame(page, site.testPage());
+    const start = await position(page);
+    await page.evaluate(() => {
+      const pad = { id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                    buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+      window.testPad = (button, pressed) => { pad.buttons[button] = { pressed, value: pressed ? 1 : 0 }; };
+      navigator.getGamepads = () => [pad, null, null, null];
+    });
+    // Held until the page has polled it down, then let go until it has polled it up, as a player would.
+    const tapPad = async (button, effect, what, arg = null) => {
+      await page.evaluate((b) => testPad(b, true), button);
+      await waitUntil(page, effect, arg, what, 10_000);
+      await page.evaluate((b) => testPad(b, false), button);
+      await waitUntil(page, () => !Object.values(SonarInput.padWas[0] || {}).some(Boolean), null, `button ${button} seen let go`);
+    };
+    await page.press('l');
+    await assertOpen(page, 0, 'L');
+    await tapPad(13, () => document.activeElement === document.querySelector('[role="listbox"]').children[1], 'the d-pad\'s down on entry 1');
+    await assertOpen(page, 1, 'the d-pad\'s down');
+    await tapPad(12, () => document.activeElement === document.querySelector('[role="listbox"]').children[0], 'the d-pad\'s up on entry 0');
+    const made = await page.evaluate(() => sonarAudio.starts.length);
+    await tapPad(0, (n) => sonarAudio.starts.length > n, 'button 0 playing the entry', made);
+    assert.equal(await typed(page), 'l', 'the game was typed the L alone, none of the pad\'s presses');
+    assert.deepEqual(await position(page), start, 'the player never moved');
+    assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping from the pad\'s button 0');
+    await page.press('Escape');
+    await assertClosed(page, 'canvas', 'Escape');
+    await tapPad(15, () => sonarTest.typed() === 'ld', 'the d-pad\'s right typing the game a d, the list closed');
+  }],
 ];
 
 site = runCases(CASES, { audio: true });
