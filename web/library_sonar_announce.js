@@ -90,11 +90,6 @@ var LibrarySonarAnnounce = {
       SonarAnnounce.say(SonarAnnounce.HOW_TO_PASS_KEYS);
     },
 
-    // The maze's name is its menu entry's label; maze 1 is the game's map 0.
-    mazeName: function(map) {
-      return 'Map ' + (map === 0 ? 1 : 2);
-    },
-
     // Whether a wall on a line of dots crosses the player's way at `p`: a
     // dot within a unit of the way, since the rings never put one on it
     // exactly, and every wall across it within their reach gets one there.
@@ -205,7 +200,7 @@ var LibrarySonarAnnounce = {
     // ping's findings due), which it updates; `words` holds the echo store.
     linesFor: function(frame, seen, verbosity, words) {
       var A = SonarAnnounce, lines = [];
-      if (!seen.loaded) lines.push(A.mazeName(frame.map));
+      if (!seen.loaded) lines.push(frame.mazeName);
       seen.loaded = true;
       frame.chosen.forEach(function(label) { lines.push(label + A.BACK_AT_START); });
       var wall = A.wallLine(frame.refused);

@@ -209,6 +209,12 @@ var LibrarySonarMenus = {
       el.style.top = Math.max(top, window.scrollY) + 'px';
     },
 
+    // The game's one sub-menu lists its mazes: the page names each maze by its entry there.
+    learnMazes: function(id) {
+      var sub = SonarMenus.menus[id - 1].entries.filter(function(entry) { return entry.subMenu; })[0];
+      if (sub) SonarState.learnedMazes(SonarMenus.menus[sub.subMenu - 1].entries.map(function(entry) { return entry.label; }));
+    },
+
     PAD_MENU: 'menu', // what a pad's start button posts
 
     // A pad's start button opens and closes the game's menu; in an open
@@ -273,6 +279,7 @@ var LibrarySonarMenus = {
   glutAttachMenu: function(button) {
     if (!Object.keys(SonarMenus.attached).length) SonarMenus.listen();
     SonarMenus.attached[button] = SonarMenus.current;
+    SonarMenus.learnMazes(SonarMenus.current);
   },
 };
 

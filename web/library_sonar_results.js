@@ -96,7 +96,7 @@ var LibrarySonarResults = {
       if (!R.run.done || was) return;
       var seconds = R.seconds(R.run, now);
       var kept = R.record(R.storage(), R.remembered, frame.map, {moves: R.run.moves, seconds: seconds});
-      var text = R.line(SonarAnnounce.mazeName(frame.map), R.run, seconds, kept);
+      var text = R.line(frame.mazeName, R.run, seconds, kept);
       SonarAnnounce.say(text);
       // Shown, not said again: the live region says it once.
       var shown = document.getElementById('results');

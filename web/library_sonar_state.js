@@ -10,6 +10,7 @@ var LibrarySonarState = {
     // One object, filled anew after each frame and handed to every listener.
     frame: {
       playerX: 0, playerY: 0, map: 0, win: 0, pingRadius: 0,
+      mazeName: '',               // the maze in play, named as the game's menu names it
       echoCount: 0, echoStore: 0, // the store's first byte in HEAP32/HEAPF32 terms: index = echoStore / 4
       echoCapacity: 0,            // how many echoes the store holds: a full one takes no more
       step: 0,                    // one move's length, in the game's units
@@ -26,6 +27,7 @@ var LibrarySonarState = {
     refused: '',
     chosen: [],
     NONE_CHOSEN: [],
+    mazeNames: [],                // by the game's number for each maze
     pingsStarted: 0,
     goalAsked: false,
 
@@ -41,6 +43,11 @@ var LibrarySonarState = {
     // A move key that left the player where it was: a wall refused it.
     refusedMove: function(code) {
       SonarState.refused += String.fromCharCode(code);
+    },
+
+    // The game's menu names its mazes, in the order it numbers them.
+    learnedMazes: function(names) {
+      SonarState.mazeNames = names;
     },
 
     choseEntry: function(label) {
@@ -61,6 +68,7 @@ var LibrarySonarState = {
       f.playerX = Module['_gamePlayerX']();
       f.playerY = Module['_gamePlayerY']();
       f.map = Module['_gameMap']();
+      f.mazeName = SonarState.mazeNames[f.map] || '';
       f.win = Module['_gameWin']();
       f.pingRadius = Module['_gamePingRadius']();
       f.echoCount = Module['_gameEchoCount']();

@@ -17,7 +17,7 @@ globalThis.SonarWindow = library.$SonarWindow; // its move keys
 
 // A frame as SonarState reports it: only what a run reads.
 const frame = ({ keys = '', refused = '', chosen = [], pings = 0, win = 0, map = 0 } = {}) =>
-  ({ keys, refused, chosen, pingsStarted: pings, win, map });
+  ({ keys, refused, chosen, pingsStarted: pings, win, map, mazeName: `Map ${map + 1}` });
 // Plays frames at the times given (ms), from a maze's start; returns the run.
 const play = (frames) => frames.reduce((run, [at, f]) => results.next(run, frame(f), at), results.newRun());
 

@@ -148,7 +148,7 @@ describe('what each frame says, in order, from it and the frames before', () => 
   const played = (...changes) => {
     const seen = { loaded: false, won: 0, findingsDue: false };
     return changes.map(({ verbosity = 'full', ...change }) => announce.linesFor({
-      ...frame(...AT), map: 0, chosen: [], refused: '', win: 0, goalAsked: false, pingsStarted: 0, pingRadius: 0,
+      ...frame(...AT), map: 0, mazeName: 'Map 1', chosen: [], refused: '', win: 0, goalAsked: false, pingsStarted: 0, pingRadius: 0,
       echoStore: 0, echoCount: store.length / 3, echoCapacity: store.length / 3 + 1, ...change }, seen, verbosity, store));
   };
   const CORRIDOR = 'Walls: 1 step left, 3 right. Open: up, down';
