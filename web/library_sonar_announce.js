@@ -16,8 +16,7 @@ var LibrarySonarAnnounce = {
     SOUND_ON: 'Sound on',
     SOUND_OFF: 'Sound off',
     GOAL_OUT_OF_SIGHT: 'The goal is not in sight',
-    HOW_TO_PASS_KEYS: 'To play with a screen reader, pass keys to the game: ' +
-                      'Orca Insert+A, NVDA Insert+Space, JAWS forms mode.',
+    HOW_TO_PASS_KEYS: 'To play with a screen reader, pass keys to the game: ', // and how, in the page's own words
     WALL_SAID: {up: 'Wall above', down: 'Wall below', left: 'Wall on the left', right: 'Wall on the right'},
     LINES_KEPT: 8,    // older lines leave the region; they were said already
     // A ping's findings are said when its outer ring reaches this radius,
@@ -87,7 +86,8 @@ var LibrarySonarAnnounce = {
     hintHowToPassKeys: function() {
       if (SonarAnnounce.hinted) return;
       SonarAnnounce.hinted = true;
-      SonarAnnounce.say(SonarAnnounce.HOW_TO_PASS_KEYS);
+      var how = document.getElementById('pass-keys');
+      SonarAnnounce.say(SonarAnnounce.HOW_TO_PASS_KEYS + (how ? how.textContent.replace(/\s+/g, ' ') : '') + '.');
     },
 
     // Whether a wall on a line of dots crosses the player's way at `p`: a
