@@ -38,10 +38,11 @@ var LibrarySonarInput = {
       if (id) SonarMenus.showRoot(id, x, y, fromPress, opener || null);
     },
 
-    // The buttons the page holds: data-key is the character each types.
+    // The buttons the page holds: data-key is the character each types,
+    // data-walk the way it walks, by the game's walking key for that way.
     startButtons: function() {
-      document.querySelectorAll('[data-key]').forEach(function(button) {
-        var character = button.getAttribute('data-key'), pressed = false;
+      document.querySelectorAll('[data-key], [data-walk]').forEach(function(button) {
+        var character = button.getAttribute('data-key') || SonarWindow.walkKey(button.getAttribute('data-walk')), pressed = false;
         button.addEventListener('pointerdown', function(event) {
           event.preventDefault(); // no focus change, text selection or emulated mouse events
           button.setPointerCapture(event.pointerId);

@@ -47,6 +47,11 @@ var LibrarySonarWindow = {
       return way ? 'Arrow' + way.charAt(0).toUpperCase() + way.slice(1) : key === ' ' ? 'Enter' : key;
     },
 
+    walkKey: function(way) {
+      for (var key in SonarWindow.WALKS) if (SonarWindow.WALKS[key] === way) return key;
+      return null;
+    },
+
     walks: function(character) {
       return Object.prototype.hasOwnProperty.call(SonarWindow.WALKS, character.toLowerCase());
     },
