@@ -13,19 +13,9 @@ var LibrarySonarSound = {
   $SonarSound__deps: ['$SonarState', '$SonarSoundDesign', '$SonarAnnounce'],
   $SonarSound__postset: 'SonarSound.start();',
   $SonarSound: {
-    // Peak levels, each a share of full scale. Echo gatherings ahead of the
+    // The sounds are SonarSoundDesign.SOUNDS. Echo gatherings ahead of the
     // clock start a group's length apart, so about four overlap, each of up
     // to four voices; the limiter bounds whatever sum there is.
-    PING_PEAK: 0.25,
-    ECHO_PEAK: 0.15,
-    ECHO_SECONDS: 0.024,
-    STEP_PEAK: 0.2,
-    BUMP_PEAK: 0.4,
-    BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping, in one buffer
-    CHIME_PEAK: 0.12,
-    RESET_PEAK: 0.15,
-    BEACON_PEAK: 0.1,
-    NOTHING_PEAK: 0.2,
     FADE_SECONDS: 0.01, // turning sound off: gone this fast, with no click
 
     on: false,
@@ -86,22 +76,29 @@ var LibrarySonarSound = {
 
     // Made once, as sound is first turned on, before any sound is asked for.
     makeSounds: function() {
-      var S = SonarSound, sine = S.sine, triangle = S.triangle;
-      // A sonar ping: a bright tone that falls a little as it dies away.
-      var ping = function(after, into) { return S.written(sine, 1320, 1150, 0.15, S.PING_PEAK, 0.004, into, after); };
-      var bump = S.written(sine, 70, 70, 0.14, S.BUMP_PEAK, 0.003);
-      return {
-        ping: ping(0),
-        step: S.written(S.noise, 0, 0, 0.07, S.STEP_PEAK, 0.004),
-        // The bump's length, started with it, so that however late they start, the ping follows.
-        bump: bump,
-        bumpPing: ping(S.BUMP_LEAD, S.context.createBuffer(1, bump.length, bump.sampleRate)),
-        bumpNoise: S.written(S.noise, 0, 0, 0.08, S.BUMP_PEAK / 2, 0.002),
-        chime: [1047, 1319, 1568].map(function(f) { return S.written(triangle, f, f, 0.6, S.CHIME_PEAK, 0.005); }),
-        // Choosing a maze: a short fall, back to the start.
-        reset: S.written(triangle, 700, 250, 0.2, S.RESET_PEAK, 0.005),
-        nothing: [330, 220].map(function(f) { return S.written(sine, f, f, 0.08, S.NOTHING_PEAK, 0.005); }),
+      var S = SonarSound, T = SonarSoundDesign.SOUNDS, notes = function(sound) {
+        return sound.notes.map(function(hz) { return S.made(sound, hz); });
       };
+      var bump = S.made(T.bump);
+      return {
+        ping: S.made(T.ping),
+        step: S.made(T.step),
+        bump: bump,
+        // The bump's length, started with it, so that however late they start, the ping follows.
+        bumpPing: S.made(T.ping, 0, 1, S.context.createBuffer(1, bump.length, bump.sampleRate), SonarSoundDesign.BUMP_LEAD),
+        bumpNoise: S.made(T.bumpNoise),
+        chime: notes(T.chime),
+        reset: S.made(T.reset),
+        nothing: notes(T.nothing),
+      };
+    },
+
+    // A sound of the table at `hz` (its own glide if 0), its peak times
+    // `level` (1 if none), written as `written` writes.
+    made: function(sound, hz, level, into, after) {
+      var wave = sound.wave === 'square' ? SonarSoundDesign.square(hz, SonarSound.context.sampleRate / 2) : SonarSound[sound.wave];
+      return SonarSound.written(wave, hz || sound.from || 0, hz || sound.to || 0, sound.seconds,
+                                sound.peak * (level === undefined ? 1 : level), sound.attack, into, after);
     },
 
     // Waves of a phase in turns, each peaking at 1.
@@ -169,7 +166,7 @@ var LibrarySonarSound = {
       if (cues.ping) {
         SonarSound.playGroup();
         SonarSound.lastVoice = -Infinity; // a ping started again keeps its own clock
-        SonarSound.pingStart = now + (cues.bump ? SonarSound.BUMP_LEAD : 0);
+        SonarSound.pingStart = now + (cues.bump ? SonarSoundDesign.BUMP_LEAD : 0);
         SonarSound.newEchoes(SonarSound.pingStart);
         if (cues.bump) SonarSound.bump(now);
         else SonarSound.play(SonarSound.sounds.ping, now, SonarSound.ways.echoes);
@@ -216,8 +213,8 @@ var LibrarySonarSound = {
     // lie; in mono, one that leans right has its octave too, heard in one ear.
     echo: function(sums, at, into) {
       var voice = SonarSoundDesign.voiceOf(sums, SonarSound.voice), S = SonarSound;
-      var wave = S.mono && voice.right > voice.left ? SonarSoundDesign.withOctave : S.sine;
-      S.placed(S.written(wave, voice.frequency, voice.frequency, S.ECHO_SECONDS, S.ECHO_PEAK * S.levelOf(voice), 0.002), at, voice, into);
+      var echo = SonarSoundDesign.SOUNDS.echo, wave = S.mono && voice.right > voice.left ? SonarSoundDesign.withOctave : S.sine;
+      S.placed(S.written(wave, voice.frequency, voice.frequency, echo.seconds, echo.peak * S.levelOf(voice), echo.attack), at, voice, into);
     },
 
     // A buffer played at `at` into `into` (the output if none), through a
@@ -260,28 +257,30 @@ var LibrarySonarSound = {
     },
 
     beacon: function(voice, at, into) {
-      var S = SonarSound, pulse = S.written(SonarSoundDesign.square(voice.frequency, S.context.sampleRate / 2), voice.frequency, voice.frequency, 0.05, S.BEACON_PEAK * S.levelOf(voice), 0.002);
-      for (var i = 0; i < 3; i++) S.placed(pulse, at + 0.1 * i, voice, into || S.ways.beacon);
+      var S = SonarSound, beacon = SonarSoundDesign.SOUNDS.beacon, pulse = S.made(beacon, voice.frequency, S.levelOf(voice));
+      for (var i = 0; i < beacon.count; i++) S.placed(pulse, at + beacon.apart * i, voice, into || S.ways.beacon);
     },
 
     nothing: function(at, into) {
-      for (var i = 0; i < 2; i++) SonarSound.play(SonarSound.sounds.nothing[i], at + 0.1 * i, into || SonarSound.ways.beacon);
+      var apart = SonarSoundDesign.SOUNDS.nothing.apart;
+      SonarSound.sounds.nothing.forEach(function(note, i) { SonarSound.play(note, at + apart * i, into || SonarSound.ways.beacon); });
     },
 
     // `into`, where given, is where each sound goes instead of its kind's way.
     step: function(at, into) {
-      SonarSound.play(SonarSound.sounds.step, at, into || SonarSound.ways.steps, 600);
+      SonarSound.play(SonarSound.sounds.step, at, into || SonarSound.ways.steps, SonarSoundDesign.SOUNDS.step.cutoff);
     },
 
     bump: function(at, into) {
       var S = SonarSound;
       S.play(S.sounds.bump, at, into || S.ways.steps);
-      S.play(S.sounds.bumpNoise, at, into || S.ways.steps, 250);
+      S.play(S.sounds.bumpNoise, at, into || S.ways.steps, SonarSoundDesign.SOUNDS.bumpNoise.cutoff);
       S.play(S.sounds.bumpPing, at, into || S.ways.echoes);
     },
 
     chime: function(at, into) {
-      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + i * 0.08, into || SonarSound.ways.chimes); });
+      var apart = SonarSoundDesign.SOUNDS.chime.apart;
+      SonarSound.sounds.chime.forEach(function(note, i) { SonarSound.play(note, at + apart * i, into || SonarSound.ways.chimes); });
     },
 
     reset: function(at, into) {

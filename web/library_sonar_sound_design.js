@@ -34,6 +34,25 @@ var LibrarySonarSoundDesign = {
     LEAD_FALL_PER_SECOND: 0.075, // from LEAD_MAX to LEAD_MIN in a fifth of a second
     CLOCK_STALL_MAX: 0.5,
 
+    // Every sound, as data that the synthesis (SonarSound.written) reads and
+    // the tests' ears import. A wave, its pitch gliding from `from` to `to` Hz
+    // (`notes`: several, `apart` seconds apart), its length and attack in
+    // seconds, its peak as a share of full scale, and the cut-off in Hz of a
+    // low-pass filter, if any. An echo's and the beacon's pitch and level
+    // come from where they lie (voiceOf).
+    SOUNDS: {
+      ping: {wave: 'sine', from: 1320, to: 1150, seconds: 0.15, peak: 0.25, attack: 0.004}, // bright, falling a little as it dies
+      echo: {wave: 'sine', seconds: 0.024, peak: 0.15, attack: 0.002},
+      step: {wave: 'noise', seconds: 0.07, peak: 0.2, attack: 0.004, cutoff: 600},
+      bump: {wave: 'sine', from: 70, to: 70, seconds: 0.14, peak: 0.4, attack: 0.003},
+      bumpNoise: {wave: 'noise', seconds: 0.08, peak: 0.2, attack: 0.002, cutoff: 250},
+      beacon: {wave: 'square', seconds: 0.05, peak: 0.1, attack: 0.002, apart: 0.1, count: 3},
+      nothing: {wave: 'sine', notes: [330, 220], apart: 0.1, seconds: 0.08, peak: 0.2, attack: 0.005},
+      chime: {wave: 'triangle', notes: [1047, 1319, 1568], apart: 0.08, seconds: 0.6, peak: 0.12, attack: 0.005},
+      reset: {wave: 'triangle', from: 700, to: 250, seconds: 0.2, peak: 0.15, attack: 0.005}, // a short fall, back to the start
+    },
+    BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping, in one buffer
+
     // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
     // energy, height}: it is placed by equal-power panning of its horizontal
     // direction, its level falls with distance, and its height is how far

@@ -3,6 +3,7 @@
 // asked for), and what a player who knows the sound table makes of it: when
 // a ping starts, where its echoes come from and how soon, where the goal's
 // beacon is, and whether a bump or the goal's chime followed a move.
+import { soundDesign } from './sound-reading.mjs';
 import { waitUntil } from './waits.mjs';
 
 // Waits until the tap has kept the output up to `to` on the clock, then
@@ -82,16 +83,17 @@ function spectra(sound, frequencies, seconds) {
 // The sound table's law for an echo: a pitch of 660 Hz level with the
 // player, half an octave higher straight above and lower straight below;
 // placed left or right by its horizontal direction with equal power.
-const LEVEL_HZ = 660;
+const LEVEL_HZ = soundDesign.ECHO_PITCH_HZ;
 const heightOf = (hz) => Math.max(-1, Math.min(1, 2 * Math.log2(hz / LEVEL_HZ)));
 const acrossOf = (left, right) => Math.atan2(right, left) / (Math.PI / 4) - 1;
 
-const PING_HZ = 1320;
+const { SOUNDS } = soundDesign;
+const PING_HZ = SOUNDS.ping.from;
 const ANALYSIS_SECONDS = 0.012; // long enough to keep the ping's tone apart from the echoes', short enough to time them
 const ECHO_FREQUENCIES = Array.from({ length: 59 }, (_, i) => 420 + 10 * i);
 export const SECONDS_PER_PIXEL = 0.002; // the outer ring reaches a wall d pixels away when the ping has grown d / 2: 4 ms a unit
 
-// When the ping starts in the recording: the first millisecond whose 1320 Hz
+// When the ping starts in the recording: the first millisecond whose PING_HZ
 // tone passes `threshold`, from `from` on; null if none.
 export function pingOnset(sound, from, threshold = 0.05) {
   const ping = spectra(sound, [PING_HZ], ANALYSIS_SECONDS);
@@ -201,7 +203,8 @@ export function wallsNear({ first, any }, reach) {
 // A first note too near the sound's end to be told is 'cut': the listener
 // records longer, or a move that walked into the goal unplanned goes unheard.
 // Returns [{at, what}], in order.
-const BUMP_HZ = 70, CHIME_HZ = [1047, 1568];
+const BUMP_HZ = SOUNDS.bump.from, CHIME_HZ = [SOUNDS.chime.notes[0], SOUNDS.chime.notes.at(-1)];
+const CHIME_LAST = SOUNDS.chime.apart * (SOUNDS.chime.notes.length - 1); // seconds from the first note to the last
 export function hearBumps(sound, from) {
   const end = soundEnd(sound);
   const bumps = spectra(sound, [BUMP_HZ], 0.02), chimes = spectra(sound, CHIME_HZ, 0.04);
@@ -217,7 +220,7 @@ export function hearBumps(sound, from) {
     if (t + 0.2 >= end) {
       heard.push({ at: t, what: 'cut' });
       chimed = true;
-    } else if (level(chimes, t + 0.16, 1) > 0.04) {
+    } else if (level(chimes, t + CHIME_LAST, 1) > 0.04) {
       heard.push({ at: t, what: 'chime' });
       chimed = true;
     }

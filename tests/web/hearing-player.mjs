@@ -10,6 +10,7 @@
 import assert from 'node:assert/strict';
 import { SECONDS_PER_PIXEL, hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
 import { MOVE, cell, edge, hands, newMap, next, play, trace } from './players.mjs';
+import { soundDesign } from './sound-reading.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 
 const LISTEN_SECONDS = 0.35;  // a look's echoes are listened to at most this long: walls up to 175 px
@@ -105,7 +106,7 @@ export async function playByHearing(page, { mostKeys }) {
       if (bumped.has(i)) {
         counts.bumps++;
         map.walls.add(edge(at, key));
-        lastPing = from + delay + 0.07; // the bump's ping follows it by 70 ms
+        lastPing = from + delay + soundDesign.BUMP_LEAD; // the bump's ping follows it
         return;
       }
       at = next(at, key);

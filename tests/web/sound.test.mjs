@@ -154,6 +154,7 @@ const pingHeardBy = () => {
 const leanOf = (echoes) => echoes.reduce((sum, [dx, dy]) => sum + dx / (Math.hypot(dx, dy) || 1), 0) / echoes.length;
 const HEARD_RMS = 0.005; // a bin this loud holds a voice: the quietest echo the rings find is several times more
 const QUIET_PEAK = 1e-3; // and below this nothing is heard
+const CHIME_LAST_HZ = soundDesign.SOUNDS.chime.notes.at(-1);
 const SECONDS_PER_RADIUS = 2 * MS_PER_PIXEL / 1000;
 const VOICE_SECONDS = 0.03; // an echo's voice and its release
 const FADE_SECONDS = 0.01; // switched off, the output falls silent this fast
@@ -375,9 +376,9 @@ const CASES = [
     assert.ok(bumpAt !== null, `a refused move is heard; ${bump.asked}`);
     const low = await pitch(page, bump, bumpAt, bumpAt + 0.06, 40, 1500);
     assert.ok(low < 150, `the bump is low: ${low} Hz, from ${(1000 * bumpAt).toFixed(0)} ms; ${bump.asked}`);
-    // The ping's tone, 1320 Hz, is not in the bump and comes after it.
-    const ping = (from, to) => page.evaluate(([a, b]) => sonarAudio.power(a, b, 1320), [bump.from + from, bump.from + to]);
-    const [during, after] = [await ping(bumpAt, bumpAt + 0.05), await ping(bumpAt + 0.07, bumpAt + 0.12)];
+    // The ping's tone is not in the bump and comes after it.
+    const ping = (from, to) => page.evaluate(([a, b, hz]) => sonarAudio.power(a, b, hz), [bump.from + from, bump.from + to, soundDesign.SOUNDS.ping.from]);
+    const [during, after] = [await ping(bumpAt, bumpAt + 0.05), await ping(bumpAt + soundDesign.BUMP_LEAD, bumpAt + soundDesign.BUMP_LEAD + 0.05)];
     assert.ok(after > 10 * during, `the ping follows the bump: its tone's power ${during} during the bump, ${after} after; ${bump.asked}`);
   }],
 
@@ -419,7 +420,7 @@ const CASES = [
     const goalAt = soundOnset(goal.bins, 0.005);
     assert.ok(goalAt !== null, `the last step into the goal is heard; ${goal.asked}`);
     const top = await pitch(page, goal, goalAt + 0.17, goalAt + 0.3, 900, 2000);
-    assert.ok(Math.abs(top - 1568) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
+    assert.ok(Math.abs(top - CHIME_LAST_HZ) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
   }],
 
   ['the goal\'s chime rings once: the frames after it, a step and a ping in the goal, bring it no more', async (page) => {
@@ -431,12 +432,12 @@ const CASES = [
     const goal = await listen(page, keys.at(-1), 0.9);
     const chimeAt = soundOnset(goal.bins, 0.005);
     assert.ok(chimeAt !== null, `the goal is heard; ${goal.asked}`);
-    // The chime's last note, 1568 Hz, which no other sound has: its strongest power in any 0.2 s.
-    const strongest = (heard, from, to) => page.evaluate(([a, b]) => {
+    // The chime's last note, which no other sound has: its strongest power in any 0.2 s.
+    const strongest = (heard, from, to) => page.evaluate(([a, b, hz]) => {
       let most = 0;
-      for (let t = a; t + 0.2 <= b + 1e-9; t += 0.05) most = Math.max(most, sonarAudio.power(t, t + 0.2, 1568));
+      for (let t = a; t + 0.2 <= b + 1e-9; t += 0.05) most = Math.max(most, sonarAudio.power(t, t + 0.2, hz));
       return most;
-    }, [heard.from + from, heard.from + to]);
+    }, [heard.from + from, heard.from + to, CHIME_LAST_HZ]);
     const chime = await strongest(goal, chimeAt + 0.15, chimeAt + 0.6);
     for (const [what, key, seconds] of [['a step', 's', 0.6], ['a ping', ' ', 1.4]]) {
       const after = await listen(page, key, seconds);
@@ -520,7 +521,7 @@ const CASES = [
     // both ears carry it whole, so its power at its pitch is its peak's square.
     const ping = await page.evaluate(([a]) => {
       const pitch = sonarAudio.pitch(a, a + 0.02, 1100, 1400);
-      return { pitch, power: sonarAudio.power(a, a + 0.02, pitch), whole: (0.5 * SonarSound.PING_PEAK) ** 2 };
+      return { pitch, power: sonarAudio.power(a, a + 0.02, pitch), whole: (0.5 * SonarSoundDesign.SOUNDS.ping.peak) ** 2 };
     }, [heard.from + onset]);
     // The echoes asked for with the ping, the clock as the page read it not yet moved: held up with it.
     // Heard from where the page started them, or as late as the ping came.
