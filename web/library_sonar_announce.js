@@ -8,7 +8,7 @@
 // foundWalls, findingsLine), which a test calls alone.
 
 var LibrarySonarAnnounce = {
-  $SonarAnnounce__deps: ['$SonarState', '$SonarWindow', '$SonarStorage'],
+  $SonarAnnounce__deps: ['$SonarState', '$SonarGameKeys', '$SonarStorage'],
   $SonarAnnounce__postset: 'SonarAnnounce.start();',
   $SonarAnnounce: {
     BACK_AT_START: ': back at the start', // after the menu entry's own label, "Map 2"
@@ -48,7 +48,7 @@ var LibrarySonarAnnounce = {
 
     // The last move a wall refused this frame, by the side the wall is on.
     wallLine: function(refused) {
-      return refused ? SonarAnnounce.WALL_SAID[SonarWindow.WALKS[refused.charAt(refused.length - 1).toLowerCase()]] : null;
+      return refused ? SonarAnnounce.WALL_SAID[SonarGameKeys.WALKS[refused.charAt(refused.length - 1).toLowerCase()]] : null;
     },
 
     // Moves along one axis from `at` that end strictly inside low..high,

@@ -6,7 +6,7 @@
 // (the X server's defaults: 660 ms, then 25 a second).
 
 var LibrarySonarInput = {
-  $SonarInput__deps: ['$SonarMenus', '$SonarWindow', '$SonarKeys'],
+  $SonarInput__deps: ['$SonarMenus', '$SonarGameKeys', '$SonarKeys'],
   $SonarInput__postset: 'SonarInput.start();',
   $SonarInput: {
     REPEAT_DELAY_MS: 660,
@@ -42,7 +42,7 @@ var LibrarySonarInput = {
     // data-walk the way it walks, by the game's walking key for that way.
     startButtons: function() {
       document.querySelectorAll('[data-key], [data-walk]').forEach(function(button) {
-        var character = button.getAttribute('data-key') || SonarWindow.walkKey(button.getAttribute('data-walk')), pressed = false;
+        var character = button.getAttribute('data-key') || SonarGameKeys.walkKey(button.getAttribute('data-walk')), pressed = false;
         button.addEventListener('pointerdown', function(event) {
           event.preventDefault(); // no focus change, text selection or emulated mouse events
           button.setPointerCapture(event.pointerId);
@@ -113,7 +113,7 @@ var LibrarySonarInput = {
       };
       var held = {' ': pressed(P.PING)};
       held[SonarMenus.PAD_MENU] = pressed(P.MENU);
-      for (var key in SonarWindow.WALKS) held[key] = ways[SonarWindow.WALKS[key]];
+      for (var key in SonarGameKeys.WALKS) held[key] = ways[SonarGameKeys.WALKS[key]];
       return held;
     },
 

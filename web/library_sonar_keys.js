@@ -7,7 +7,7 @@
 // and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
-  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSettings', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarWindow'],
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSettings', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarGameKeys'],
   $SonarKeys__postset: 'SonarKeys.start();',
   $SonarKeys: {
     SOUND_KEY: 'm',
@@ -30,9 +30,9 @@ var LibrarySonarKeys = {
       if (SonarSettings.onKey(event)) return false; // the open Settings dialog, modal, takes every key
       if (SonarMenus.onKey(event)) return false;    // an open menu first; Shift+F10 and a pad's start open one
       if (SonarSoundsList.onKey(event)) return false; // then the open Sounds list
-      if (!event.device && !SonarWindow.gameHasKeys()) return false; // a focused control keeps the keyboard's keys
+      if (!event.device && !SonarGameKeys.gameHasKeys()) return false; // a focused control keeps the keyboard's keys
       SonarKeys.onPageKey(event);                   // M, G, V, R, L and O, which reach the game as well
-      return SonarWindow.onKey(event);              // the game last
+      return SonarGameKeys.onKey(event);              // the game last
     },
 
     // A press from a device other than the keyboard: 'button' or 'pad'.

@@ -8,7 +8,7 @@
 // in. The page's key router (library_sonar_keys.js) hands them the keys.
 
 var LibrarySonarMenus = {
-  $SonarMenus__deps: ['$SonarState', '$SonarWindow'],
+  $SonarMenus__deps: ['$SonarState', '$SonarGameKeys'],
   $SonarMenus: {
     menus: [],      // menu id n is menus[n - 1]: {callback, entries: [{label, value, subMenu}]}
     current: 0,
@@ -111,7 +111,7 @@ var LibrarySonarMenus = {
     onOpenKey: function(event) {
       var opens = event.key === SonarMenus.KEY.CONTEXT_MENU ||
                   (event.key === SonarMenus.KEY.F10 && event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
-      if (!opens || !SonarWindow.gameHasKeys() || !SonarMenus.openGameMenu(null)) return false;
+      if (!opens || !SonarGameKeys.gameHasKeys() || !SonarMenus.openGameMenu(null)) return false;
       event.preventDefault(); // nor the browser's own menu
       return true;
     },
@@ -239,7 +239,7 @@ var LibrarySonarMenus = {
         SonarMenus.focusEntry(SonarMenus.open[SonarMenus.open.length - 1], 0);
         return;
       }
-      SonarMenus.onMenuKey({key: SonarWindow.menuKey(key), preventDefault: function() {}}, SonarMenus.open[depth], depth);
+      SonarMenus.onMenuKey({key: SonarGameKeys.menuKey(key), preventDefault: function() {}}, SonarMenus.open[depth], depth);
     },
 
     listen: function() {

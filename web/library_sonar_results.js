@@ -4,7 +4,7 @@
 // are plain functions (next, line, record), which a test calls alone.
 
 var LibrarySonarResults = {
-  $SonarResults__deps: ['$SonarState', '$SonarAnnounce', '$SonarWindow'],
+  $SonarResults__deps: ['$SonarState', '$SonarAnnounce', '$SonarGameKeys'],
   // Started with the runtime, after every layer's own start: listening last,
   // it says its line after the goal's.
   $SonarResults__postset: 'addOnInit(function() { SonarResults.start(); });',
@@ -29,7 +29,7 @@ var LibrarySonarResults = {
       if (run.done) return run;
       if (frame.keys && run.began === null) run.began = now;
       for (var i = 0; i < frame.keys.length; i++) {
-        if (SonarWindow.walks(frame.keys.charAt(i))) run.moves++;
+        if (SonarGameKeys.walks(frame.keys.charAt(i))) run.moves++;
       }
       run.moves -= frame.refused.length;
       run.pings += frame.pingsStarted;

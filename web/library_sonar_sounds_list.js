@@ -8,7 +8,7 @@
 // the game alone.
 
 var LibrarySonarSoundsList = {
-  $SonarSoundsList__deps: ['$SonarSound', '$SonarSoundDesign', '$SonarWindow'],
+  $SonarSoundsList__deps: ['$SonarSound', '$SonarSoundDesign', '$SonarGameKeys'],
   $SonarSoundsList__postset: 'SonarSoundsList.start();',
   $SonarSoundsList: {
     NAME: 'Sounds',
@@ -115,7 +115,7 @@ var LibrarySonarSoundsList = {
     // A pad works the list as the keyboard does: its ways the arrows, its face button Enter.
     onKey: function(event) {
       var L = SonarSoundsList, K = L.KEY, el = L.el;
-      var key = event.device === 'pad' ? SonarWindow.menuKey(event.key) : event.key;
+      var key = event.device === 'pad' ? SonarGameKeys.menuKey(event.key) : event.key;
       if (!el) return false;
       var at = Array.prototype.indexOf.call(el.children, document.activeElement);
       if (at < 0 && key !== K.ESCAPE) return false;

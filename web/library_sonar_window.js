@@ -1,10 +1,11 @@
 // The game's one window on the page's canvas: a single-buffered WebGL
-// context, and keys as the characters they type.
+// context, or a message in its place. The keys it is typed are
+// library_sonar_game_keys.js's.
 
 var LibrarySonarWindow = {
   // Where the browser has no WebGL, or has it turned off, the page says so
   // in place of the canvas and the game stops there, throwing nothing.
-  $SonarWindow__deps: ['$GLUT', '$Browser', '$SonarState', '$SonarSchedule'],
+  $SonarWindow__deps: [],
   $SonarWindow: {
     NO_WEBGL: 'Sonar Maze needs WebGL, which this browser does not have or has turned off. ' +
               'Turn WebGL (hardware acceleration) on, or try another browser.',
@@ -17,75 +18,6 @@ var LibrarySonarWindow = {
       message.setAttribute('role', 'alert');
       message.textContent = text;
       Module['canvas'].replaceWith(message);
-    },
-
-    // The character a key types, as an X server gives it, so Shift+1 is '!'.
-    // Tab is the page's: it moves the focus, where the game only redrew.
-    character: function(event) {
-      if (event.ctrlKey || event.altKey || event.metaKey) return null;
-      var named = {Enter: 13, Escape: 27, Backspace: 8, Delete: 127};
-      if (event.key in named) return named[event.key];
-      if (event.key.length === 1 && event.key.charCodeAt(0) < 256) return event.key.charCodeAt(0);
-      return null;
-    },
-
-    // The game has the keys while the canvas, or nothing, has the focus; a
-    // focused control or menu keeps its keys.
-    gameHasKeys: function() {
-      var focused = document.activeElement;
-      return !focused || focused === Module['canvas'] || focused === document.body;
-    },
-
-    // The game's walking keys, in either case, by the way each walks: the
-    // one list the page's pads, buttons, menus and spoken walls go by.
-    WALKS: {w: 'up', s: 'down', a: 'left', d: 'right'},
-
-    // What a pad's press is in a menu or list: its ways the arrows, its face
-    // button (the ping's space) Enter.
-    menuKey: function(key) {
-      var way = SonarWindow.WALKS[key];
-      return way ? 'Arrow' + way.charAt(0).toUpperCase() + way.slice(1) : key === ' ' ? 'Enter' : key;
-    },
-
-    walkKey: function(way) {
-      for (var key in SonarWindow.WALKS) if (SonarWindow.WALKS[key] === way) return key;
-      return null;
-    },
-
-    walks: function(character) {
-      return Object.prototype.hasOwnProperty.call(SonarWindow.WALKS, character.toLowerCase());
-    },
-
-    // Every key the game is typed, from the keyboard, a button or a pad,
-    // comes through here. A move key that leaves the player where it was
-    // was refused by a wall: the game's own answer, read, never guessed.
-    // Its frame is drawn at once, as the desktop draws after its events: a
-    // browser may hold a message posted in a key's handler until its next
-    // display (60 ms, seen in Chromium), and the key's sound starts there.
-    // So do the first steps of a ping it starts (library_sonar_schedule.js).
-    typeToGame: function(code) {
-      if (!GLUT.keyboardFunc) return;
-      var x = Module['_gamePlayerX'](), y = Module['_gamePlayerY']();
-      SonarState.typed(code);
-      SonarSchedule.pingStarted = false;
-      {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(code, Browser.mouseX, Browser.mouseY);
-      var pinged = SonarSchedule.pingStarted;
-      var move = SonarWindow.walks(String.fromCharCode(code));
-      if (move && x === Module['_gamePlayerX']() && y === Module['_gamePlayerY']()) SonarState.refusedMove(code);
-      SonarSchedule.drawPending();
-      if (pinged) SonarSchedule.turnsAtOnce(SonarState.frame.step);
-    },
-
-    // The game's responder, last in the keys' order: a key it takes reaches
-    // its keyboard callback, and the browser does nothing else with it.
-    // GLUT's special keys (arrows, F-keys, Backspace, Delete) are for a
-    // special-key callback, which the game never registers.
-    onKey: function(event) {
-      var code = GLUT.getSpecialKey(event.keyCode) === null ? SonarWindow.character(event) : null;
-      if (code === null || !GLUT.keyboardFunc) return false;
-      event.preventDefault();
-      SonarWindow.typeToGame(code);
-      return true;
     },
   },
 

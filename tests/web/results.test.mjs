@@ -7,13 +7,13 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 const library = {};
-for (const file of ['library_sonar_announce.js', 'library_sonar_window.js', 'library_sonar_results.js'])
+for (const file of ['library_sonar_announce.js', 'library_sonar_game_keys.js', 'library_sonar_results.js'])
   new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
     (into, from) => Object.assign(into, from), { library });
 const results = library.$SonarResults;
 globalThis.SonarResults = results; // their functions name them, as in the page
 globalThis.SonarAnnounce = library.$SonarAnnounce;
-globalThis.SonarWindow = library.$SonarWindow; // its move keys
+globalThis.SonarGameKeys = library.$SonarGameKeys; // its move keys
 
 // A frame as SonarState reports it: only what a run reads.
 const frame = ({ keys = '', refused = '', chosen = [], pings = 0, win = 0, map = 0 } = {}) =>

@@ -9,12 +9,12 @@ import { describe, test } from 'node:test';
 import { insideGoal, whereGoalLineLeads } from './goal-line.mjs';
 
 const library = {};
-for (const file of ['library_sonar_announce.js', 'library_sonar_window.js'])
+for (const file of ['library_sonar_announce.js', 'library_sonar_game_keys.js'])
   new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
     (into, from) => Object.assign(into, from), { library });
 const announce = library.$SonarAnnounce;
 globalThis.SonarAnnounce = announce; // its functions name it, as in the page
-globalThis.SonarWindow = library.$SonarWindow; // its walking keys
+globalThis.SonarGameKeys = library.$SonarGameKeys; // its walking keys
 
 // The game's own rules, which reach the page through its frames: read from the game's header.
 const WORLD = readFileSync(new URL('../../src/world/world.h', import.meta.url), 'utf8');
