@@ -33,6 +33,17 @@ var LibrarySonarGameKeys = {
       return way ? 'Arrow' + way.charAt(0).toUpperCase() + way.slice(1) : key === ' ' ? 'Enter' : key;
     },
 
+    // The walking keys the player chose (library_sonar_walk_keys.js), each
+    // typed as the game's letter for its way: {arrowup: 'w'}.
+    chosenKeys: {},
+
+    codeOf: function(event) {
+      if (event.ctrlKey || event.altKey || event.metaKey) return null;
+      var chosen = SonarGameKeys.chosenKeys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
+      if (chosen) return chosen.charCodeAt(0);
+      return GLUT.getSpecialKey(event.keyCode) === null ? SonarGameKeys.character(event) : null;
+    },
+
     walkKey: function(way) {
       for (var key in SonarGameKeys.WALKS) if (SonarGameKeys.WALKS[key] === way) return key;
       return null;
@@ -67,7 +78,7 @@ var LibrarySonarGameKeys = {
     // GLUT's special keys (arrows, F-keys, Backspace, Delete) are for a
     // special-key callback, which the game never registers.
     onKey: function(event) {
-      var code = GLUT.getSpecialKey(event.keyCode) === null ? SonarGameKeys.character(event) : null;
+      var code = SonarGameKeys.codeOf(event);
       if (code === null || !GLUT.keyboardFunc) return false;
       event.preventDefault();
       SonarGameKeys.typeToGame(code);

@@ -7,7 +7,7 @@
 // and the game is typed by the last responder.
 
 var LibrarySonarKeys = {
-  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSettings', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarGameKeys'],
+  $SonarKeys__deps: ['$GLUT', '$SonarMenus', '$SonarSoundsList', '$SonarSettings', '$SonarSoundSwitch', '$SonarAnnounce', '$SonarState', '$SonarGameKeys', '$SonarWalkKeys'],
   $SonarKeys__postset: 'SonarKeys.start();',
   $SonarKeys: {
     SOUND_KEY: 'm',
@@ -38,6 +38,19 @@ var LibrarySonarKeys = {
     // A press from a device other than the keyboard: 'button' or 'pad'.
     post: function(key, device, repeat) {
       return SonarKeys.route({key: key, device: device, repeat: !!repeat, preventDefault: function() {}});
+    },
+
+    // What the page's own keys do, by key, for a walking key the player
+    // chooses to be refused; the game's space as well.
+    taken: function() {
+      var K = SonarKeys, taken = {' ': 'it pings'};
+      taken[K.SOUND_KEY] = 'it turns the sound on or off';
+      taken[K.GOAL_KEY] = 'it says where the goal is';
+      taken[K.VERBOSITY_KEY] = 'it chooses how much a ping\'s findings say';
+      taken[K.REPEAT_KEY] = 'it says the last line again';
+      taken[K.LIST_KEY] = 'it lists the sounds';
+      taken[K.SETTINGS_KEY] = 'it opens the settings';
+      return taken;
     },
 
     onPageKey: function(event) {
@@ -102,6 +115,7 @@ var LibrarySonarKeys = {
     },
 
     start: function() {
+      SonarWalkKeys.restore(SonarKeys.taken());
       GLUT.onKeydown = function() {}; // before glutInit adds it: the router types the game
       window.addEventListener('keydown', function(event) {
         if (event.key === SonarKeys.TAB) SonarKeys.focusMoveSeen = performance.now();

@@ -1,7 +1,7 @@
 // The Settings dialog: the sound and speech set in one place, each control
 // applied at once and kept on the device. A volume for each kind of sound,
-// mono, how much a ping's findings say (as V chooses) and the low-vision
-// view. O or the Settings button opens it: a WAI-ARIA modal dialog, a native
+// mono, how much a ping's findings say (as V chooses), the low-vision
+// view and the walking keys (library_sonar_walk_keys.js). O or the Settings button opens it: a WAI-ARIA modal dialog, a native
 // <dialog> shown modal, where the focus moves in, Tab and Shift+Tab go round
 // inside it, and Escape or Close give the focus back where it was.
 // The low-vision view is a file of its own. The checkbox only sends window
@@ -10,7 +10,7 @@
 // 'off'. The dialog reads that key to show the box checked or not.
 
 var LibrarySonarSettings = {
-  $SonarSettings__deps: ['$SonarSound', '$SonarAnnounce', '$SonarStorage'],
+  $SonarSettings__deps: ['$SonarSound', '$SonarAnnounce', '$SonarStorage', '$SonarWalkKeys'],
   $SonarSettings__postset: 'SonarSettings.start();',
   $SonarSettings: {
     KINDS: ['echoes', 'steps', 'beacon', 'chimes'], // SonarSound.volumes' kinds, each a range: #setting-volume-KIND
@@ -64,6 +64,7 @@ var LibrarySonarSettings = {
       S.field('mono').checked = SonarSound.mono;
       S.field('findings').value = SonarAnnounce.verbosity;
       S.field('low-vision').checked = S.switchOf(SonarStorage.read(S.LOW_VISION_KEY));
+      SonarWalkKeys.showKeys();
     },
 
     // Each control applied as it changes: a range while it moves.
@@ -84,6 +85,7 @@ var LibrarySonarSettings = {
       S.field('low-vision').addEventListener('change', function(event) {
         window.dispatchEvent(new CustomEvent(S.LOW_VISION_EVENT, {detail: {on: event.target.checked}}));
       });
+      SonarWalkKeys.listen();
     },
 
     toggle: function() {
@@ -109,6 +111,8 @@ var LibrarySonarSettings = {
     close: function() {
       var S = SonarSettings;
       if (!S.isOpen()) return;
+      SonarWalkKeys.capturing = null;
+      SonarWalkKeys.say('');
       S.el.close();
       if (S.opener) S.opener.focus({preventScroll: true});
     },
@@ -124,6 +128,7 @@ var LibrarySonarSettings = {
     onKey: function(event) {
       var S = SonarSettings;
       if (!S.isOpen()) return false;
+      if (SonarWalkKeys.onKey(event, SonarKeys.taken())) return true; // a way's button waiting for its key
       if (event.key === 'Escape') {
         S.close();
         event.preventDefault();

@@ -6,9 +6,12 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 const library = {};
-new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_settings.js', import.meta.url), 'utf8'))(
-  (into, from) => Object.assign(into, from), { library });
+for (const file of ['library_sonar_settings.js', 'library_sonar_game_keys.js', 'library_sonar_walk_keys.js'])
+  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
+    (into, from) => Object.assign(into, from), { library });
 const settings = globalThis.SonarSettings = library.$SonarSettings; // its functions name it, as in the page
+globalThis.SonarGameKeys = library.$SonarGameKeys;
+const walkKeys = globalThis.SonarWalkKeys = library.$SonarWalkKeys;
 
 describe('the stored settings', () => {
   test('a stored volume is a whole percent from 0 to 100; nothing stored, or what is no number, is full', () => {
@@ -24,5 +27,48 @@ describe('the stored settings', () => {
   test('a switch is on only where "on" was stored', () => {
     const cases = [['on', true], ['off', false], [null, false], ['ON', false], ['true', false], ['', false]];
     assert.deepEqual(cases.map(([text]) => [text, settings.switchOf(text)]), cases);
+  });
+});
+
+describe('the walking keys a player chooses', () => {
+  // What the page's own keys do, as SonarKeys.taken says it, in part.
+  const TAKEN = { ' ': 'it pings', m: 'it turns the sound on or off', g: 'it says where the goal is' };
+
+  test('an arrow, a letter or a digit may walk; the game\'s own keys, the page\'s, a key that walks another way and ' +
+       'what types no character are refused, each with why', () => {
+    const cases = [
+      ['ArrowUp', 'up', {}, null],
+      ['z', 'up', {}, null],
+      ['Z', 'up', {}, null],
+      ['8', 'up', {}, null],
+      ['ArrowLeft', 'left', { left: 'ArrowLeft' }, null],
+      ['w', 'up', {}, 'W walks up already'],
+      ['A', 'up', {}, 'A walks left already'],
+      ['m', 'down', {}, 'M is taken: it turns the sound on or off'],
+      [' ', 'up', {}, 'Space is taken: it pings'],
+      ['ArrowLeft', 'up', { left: 'ArrowLeft' }, 'Left arrow walks left already'],
+      ['k', 'right', { up: 'k' }, 'K walks up already'],
+      ['Enter', 'up', {}, 'Enter cannot walk: choose a letter, a digit or an arrow'],
+      ['F5', 'up', {}, 'F5 cannot walk: choose a letter, a digit or an arrow'],
+    ];
+    assert.deepEqual(cases.map(([key, way, chosen]) => [key, way, chosen, walkKeys.refusal(key, way, chosen, TAKEN)]), cases);
+  });
+
+  test('a stored choice keeps each way\'s key only where it may walk there; anything else is no choice', () => {
+    const cases = [
+      [null, {}], ['', {}], ['not json', {}], ['"ArrowUp"', {}], ['[1, 2]', {}], ['{"up": 5}', {}],
+      ['{"up": "ArrowUp", "right": "L"}', { up: 'ArrowUp', right: 'l' }],
+      ['{"up": "ArrowUp", "down": "ArrowUp"}', { up: 'ArrowUp' }],
+      ['{"up": "m", "left": "a", "down": "s", "right": "Escape"}', {}],
+      ['{"sideways": "k"}', {}],
+    ];
+    assert.deepEqual(cases.map(([text]) => [text, walkKeys.parsed(text, TAKEN)]), cases);
+  });
+
+  test('each chosen key types the game\'s own letter for its way', () => {
+    walkKeys.apply({ up: 'ArrowUp', left: 'j', down: 'ArrowDown', right: 'l' });
+    assert.deepEqual(SonarGameKeys.chosenKeys, { ArrowUp: 'w', j: 'a', ArrowDown: 's', l: 'd' });
+    walkKeys.apply({});
+    assert.deepEqual(SonarGameKeys.chosenKeys, {});
   });
 });

@@ -33,8 +33,10 @@ const dialog = (page) => page.evaluate(() => {
     focusInside: el.contains(document.activeElement) };
 });
 const position = (page) => page.evaluate(() => [Module._gamePlayerX(), Module._gamePlayerY()]);
-const CONTROLS = ['setting-volume-echoes', 'setting-volume-steps', 'setting-volume-beacon', 'setting-volume-chimes',
-                  'setting-mono', 'setting-findings', 'setting-low-vision', 'settings-close'];
+const VALUED = ['setting-volume-echoes', 'setting-volume-steps', 'setting-volume-beacon', 'setting-volume-chimes',
+                'setting-mono', 'setting-findings', 'setting-low-vision'];
+const WALK_BUTTONS = ['setting-walk-up', 'setting-walk-left', 'setting-walk-down', 'setting-walk-right'];
+const CONTROLS = [...VALUED, ...WALK_BUTTONS, 'settings-close'];
 
 // Checks the dialog is open as the pattern has it, and closes it by `close`, the focus back on `back`.
 async function assertModal(page, how, close, back) {
@@ -86,10 +88,10 @@ const setControl = (page, id, value) => page.evaluate(([i, v]) => {
   el.dispatchEvent(new Event(el.type === 'range' ? 'input' : 'change', { bubbles: true }));
 }, [id, value]);
 
-const values = (page) => page.evaluate((ids) => ids.slice(0, -1).map((id) => {
+const values = (page) => page.evaluate((ids) => ids.map((id) => {
   const el = document.getElementById(id);
   return el.type === 'checkbox' ? el.checked : el.value;
-}), CONTROLS);
+}), VALUED);
 
 // [the volume at 0, the keys before, the key listened to, what is no more heard, what still is].
 const MUTED = [
@@ -173,6 +175,52 @@ const CASES = [
     await page.press('v');
     await page.press('o');
     assert.equal((await values(page))[5], 'off', 'the dialog shows what V chose since');
+  }],
+
+  ['a way\'s button takes the next key as that way\'s own, refusing one the page uses and saying why; the key chosen walks ' +
+   'as the letter does, the letter still walks, the choice is kept over a reload, and Delete leaves the letter alone', async (page) => {
+    await openClean(page);
+    const status = () => page.evaluate(() => document.getElementById('setting-walk-status').textContent);
+    const label = () => page.evaluate(() => document.getElementById('setting-walk-right').textContent);
+    const x = async () => (await position(page))[0];
+    await page.press('o');
+    assert.equal(await page.evaluate(() => document.getElementById('setting-walk-status').getAttribute('role')), 'status',
+                 'what a key did is said in a status line');
+    await page.evaluate(() => document.getElementById('setting-walk-right').focus());
+    await page.press('Enter');
+    assert.match(await status(), /^Press a key to walk right/, 'the button waits for a key, and says so');
+    await page.press('m');
+    assert.equal(await status(), 'M is taken: it turns the sound on or off.', 'M refused, and why');
+    assert.equal(await label(), 'Walk right: D', 'the refused key not taken');
+    assert.equal(await page.evaluate(() => document.getElementById('sound').getAttribute('aria-pressed')), 'false',
+                 'the M waited for did not turn the sound on');
+    await page.press('Enter');
+    await page.press('ArrowRight');
+    assert.equal(await status(), 'Walk right: D, Right arrow.', 'the arrow taken, and said');
+    assert.equal(await label(), 'Walk right: D, Right arrow', 'the button names both keys');
+    await page.press('Escape');
+    await waitUntil(page, () => !document.getElementById('settings').open, null, 'Escape closing the dialog once the key is chosen');
+    const start = await x();
+    await page.press('ArrowRight');
+    await page.press('d');
+    await waitUntil(page, () => sonarTest.typed() === 'odd', null, 'the game typed d for the arrow, then for the d');
+    assert.equal(await x(), start + 40, 'the arrow and the letter each walked one step right');
+    await page.reload();
+    await waitForGame(page);
+    await page.press('ArrowRight');
+    await waitUntil(page, () => sonarTest.typed() === 'd', null, 'after a reload, the arrow still typing the game a d');
+    await page.press('o');
+    assert.equal(await label(), 'Walk right: D, Right arrow', 'the choice shown after a reload');
+    await page.evaluate(() => document.getElementById('setting-walk-right').focus());
+    await page.press('Enter');
+    await page.press('Delete');
+    assert.equal(await label(), 'Walk right: D', 'Delete leaves the letter alone');
+    assert.equal(await page.evaluate(() => localStorage.getItem('sonar-maze-walk-keys')), '{}', 'and so it is kept');
+    await page.press('Escape');
+    await page.press('ArrowRight');
+    await page.press('d');
+    await waitUntil(page, () => sonarTest.typed().endsWith('d') && sonarTest.typed().length >= 3, null, 'the d typed');
+    assert.equal(await page.evaluate(() => sonarTest.typed()), 'dod', 'the arrow walks no more: the game typed the o and the d alone');
   }],
 
   ['a kind\'s volume at 0 silences that kind alone: after a refused move, no bump with steps and bumps at 0, no ping ' +

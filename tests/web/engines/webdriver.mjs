@@ -9,7 +9,7 @@ import { recordLog, takeStacks } from '../evidence.mjs';
 // W3C WebDriver's key values for the keys the cases press.
 const KEYS = { Escape: '\uE00C', Enter: '\uE007', Tab: '\uE004', Shift: '\uE008', ArrowLeft: '\uE012',
                ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015', End: '\uE010', Home: '\uE011',
-               F1: '\uE031', F10: '\uE03A' };
+               Backspace: '\uE003', Delete: '\uE017', F1: '\uE031', F10: '\uE03A' };
 const BUTTONS = { left: 0, middle: 1, right: 2 };
 
 async function freePort() {
