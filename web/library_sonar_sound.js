@@ -187,7 +187,7 @@ var LibrarySonarSound = {
         group.time = SonarSound.lastVoice = at;
         D.clearSides(group.sides);
       }
-      D.addEchoes(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount, frame.playerX, frame.playerY, group.sides);
+      D.addEchoes(HEAP32, frame.echoStore >> 2, SonarSound.heard, frame.echoCount, frame.playerX, frame.playerY, group.sides, frame.pingRadius);
       if (D.closesGroup(group.time, at, now)) SonarSound.playGroup();
     },
 

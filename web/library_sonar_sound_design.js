@@ -46,17 +46,14 @@ var LibrarySonarSoundDesign = {
       step: {wave: 'noise', seconds: 0.07, peak: 0.2, attack: 0.004, cutoff: 600},
       bump: {wave: 'sine', from: 70, to: 70, seconds: 0.14, peak: 0.4, attack: 0.003},
       bumpNoise: {wave: 'noise', seconds: 0.08, peak: 0.2, attack: 0.002, cutoff: 250},
-      beacon: {wave: 'square', seconds: 0.05, peak: 0.1, attack: 0.002, apart: 0.1, count: 3},
+      beacon: {wave: 'square', seconds: 0.05, peak: 0.25, attack: 0.002, apart: 0.1, count: 3}, // 0.1 at 150 units
       nothing: {wave: 'sine', notes: [330, 220], apart: 0.1, seconds: 0.08, peak: 0.2, attack: 0.005},
-      chime: {wave: 'triangle', notes: [1047, 1319, 1568], apart: 0.08, seconds: 0.6, peak: 0.12, attack: 0.005},
+      // C, G and C an octave up: no note near the ping's 1,150 to 1,320 Hz, for a goal not to be taken for a bump.
+      chime: {wave: 'triangle', notes: [1047, 1568, 2093], apart: 0.08, seconds: 0.6, peak: 0.12, attack: 0.005},
       reset: {wave: 'triangle', from: 700, to: 250, seconds: 0.2, peak: 0.15, attack: 0.005}, // a short fall, back to the start
     },
     BUMP_LEAD: 0.07, // a refused move's bump comes first, then its ping, in one buffer
 
-    // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
-    // energy, height}: it is placed by equal-power panning of its horizontal
-    // direction, its level falls with distance, and its height is how far
-    // above the player it lies. The goal's beacon is placed by the same law.
     // The cues a frame sounds, from it and the frame before (`last`: the
     // player's place and the goal reached then): a maze chosen resets, else a
     // move is a step; a ping started is the ping, after a bump where a wall
@@ -74,9 +71,13 @@ var LibrarySonarSoundDesign = {
       };
     },
 
-    addEcho: function(dx, dy, sums) {
+    // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
+    // energy, height}: it is placed by equal-power panning of its horizontal
+    // direction, its level falls with distance (or is `given`), and its height
+    // is how far above the player it lies. The goal's beacon is placed by the same law.
+    addEcho: function(dx, dy, sums, given) {
       var D = SonarSoundDesign, distance = Math.sqrt(dx * dx + dy * dy);
-      var level = distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
+      var level = given !== undefined ? given : distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
       var across = distance > 0 ? dx / distance : 0, up = distance > 0 ? -dy / distance : 0; // y grows downward
       var angle = (across + 1) * Math.PI / 4;
       var e = level * level;
@@ -98,14 +99,20 @@ var LibrarySonarSoundDesign = {
     // Adds echoes from .. to - 1 of the echo store, whose words (x, y,
     // brightness per echo) start at index `store` of `words`, to the sums of
     // the side each lies towards, so that walls on two sides stay two voices.
-    addEchoes: function(words, store, from, to, playerX, playerY, sides) {
-      var D = SonarSoundDesign;
+    // The rings are drawn at 0, 1 and 2 times the ping's radius: the outer one
+    // finds a wall first, and the middle one finds it again at twice the
+    // delay, which would sound like a wall twice as far. Only the outer
+    // ring's echoes, beyond 1.5 radii, are heard; the screen shows both.
+    addEchoes: function(words, store, from, to, playerX, playerY, sides, pingRadius) {
+      var D = SonarSoundDesign, nearest = D.OUTER_RING_FROM * pingRadius;
       for (var i = from; i < to; i++) {
         var dx = words[store + 3 * i] - playerX, dy = words[store + 3 * i + 1] - playerY;
-        D.addEcho(dx, dy, sides[D.sideOf(dx, dy)]);
+        if (dx * dx + dy * dy > nearest * nearest) D.addEcho(dx, dy, sides[D.sideOf(dx, dy)]);
       }
       return sides;
     },
+
+    OUTER_RING_FROM: 1.5, // in ping radii: between the middle ring (1) and the outer (2)
 
     clearSums: function(sums) {
       sums.count = sums.left = sums.right = sums.energy = sums.height = 0;
@@ -131,10 +138,18 @@ var LibrarySonarSoundDesign = {
       return voice;
     },
 
-    // The goal's beacon: the voice an echo from the goal square's centre would have.
+    // The goal's beacon: placed and pitched as an echo from the goal square's
+    // centre would be, its level falling with the distance all the way in,
+    // so that near the goal it still tells how near: half at BEACON_HALF_DISTANCE.
     goalVoice: function(goal, playerX, playerY, voice) {
-      var D = SonarSoundDesign;
-      return D.voiceOf(D.addEcho((goal[0] + goal[2]) / 2 - playerX, (goal[1] + goal[3]) / 2 - playerY, D.clearSums({})), voice);
+      var D = SonarSoundDesign, dx = (goal[0] + goal[2]) / 2 - playerX, dy = (goal[1] + goal[3]) / 2 - playerY;
+      return D.voiceOf(D.addEcho(dx, dy, D.clearSums({}), D.beaconLevel(Math.sqrt(dx * dx + dy * dy))), voice);
+    },
+
+    BEACON_HALF_DISTANCE: 100,
+
+    beaconLevel: function(distance) {
+      return 1 / (1 + distance / SonarSoundDesign.BEACON_HALF_DISTANCE);
     },
 
     // What the rings find at this radius is heard this long after the ping starts.

@@ -16,7 +16,7 @@ var LibrarySonarSoundsList = {
     // Near is within full level's reach; far, twenty steps off, at under half of it.
     ENTRIES: [
       ['ping', 'A short bright ping, in the middle', 'a ping has started (the space bar, or a wall in the way)'],
-      ['echo', 'An echo on the left, near', 'a wall to the left, close: nearer walls answer sooner and louder', [-40, 0]],
+      ['echo', 'An echo on the left, near', 'a wall to the left, close: nearer walls answer sooner', [-40, 0]],
       ['echo', 'An echo on the left, far', 'a wall to the left, far off: softer, and later after the ping', [-400, 0]],
       ['echo', 'An echo on the right, near', 'a wall to the right, close', [40, 0]],
       ['echo', 'An echo on the right, far', 'a wall to the right, far off', [400, 0]],
@@ -26,7 +26,7 @@ var LibrarySonarSoundsList = {
       ['echo', 'A lower echo, far', 'a wall below you, far off', [0, 400]],
       ['beacon', 'Three buzzing pulses, placed and pitched as an echo from the goal would be',
         'you pressed G and the goal is in sight: it lies that way, and it is nearer the louder they are', [120, -80]],
-      ['nothing', 'Two soft low notes, falling, in the middle', 'you pressed G and the goal is beyond the window: nothing there'],
+      ['nothing', 'Two low notes, falling, in the middle', 'you pressed G and the goal is beyond the window: nothing there'],
       ['step', 'A soft footstep', 'you took a step'],
       ['bump', 'A dull bump, then the ping', 'a wall stopped you'],
       ['chime', 'A rising three-note chime', 'you reached the goal, and the whole maze is shown'],

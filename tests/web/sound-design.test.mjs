@@ -16,11 +16,11 @@ function store(echoes) {
   return words;
 }
 const SIDES = ['left', 'right', 'above', 'below']; // the design's order of sides
-const sidesOf = (echoes, from = 0, to = echoes.length, sides = design.clearSides([])) =>
-  design.addEchoes(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], sides);
-// The voices heard, by side: one for each side some echo lies on.
+const sidesOf = (echoes, from = 0, to = echoes.length, sides = design.clearSides([]), radius = 0) =>
+  design.addEchoes(store(echoes), 3, from, to, PLAYER[0], PLAYER[1], sides, radius);
+// The voices heard, by side, at the ping's radius: one for each side some echo of the outer ring lies on.
 const voicesOf = (echoes, radius = 50, from = 0, to = echoes.length) =>
-  Object.fromEntries(sidesOf(echoes, from, to).flatMap((sums, i) =>
+  Object.fromEntries(sidesOf(echoes, from, to, design.clearSides([]), radius).flatMap((sums, i) =>
     (sums.count ? [[SIDES[i], { ...design.voiceOf(sums, {}), delay: design.echoDelay(radius) }]] : [])));
 const at = (dx, dy) => [PLAYER[0] + dx, PLAYER[1] + dy];
 const OCTAVE_UP = Math.SQRT2, OCTAVE_DOWN = Math.SQRT1_2; // half an octave either way of the middle
@@ -45,10 +45,15 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
       [at(0, -100), at(0, 100)], 50, { above: ABOVE, below: BELOW }],
     ['four walls at once are four voices, one for each side', [at(-100, 0), at(100, 0), at(0, -100), at(0, 100)], 50,
       { left: LEFT, right: RIGHT, above: ABOVE, below: BELOW }],
-    ['four quiet echoes on one side add up in energy', [at(-600, 0), at(-600, 0), at(-600, 0), at(-600, 0)], 10,
-      { left: { left: 0.5, right: 0, delay: 0.04 } }],
-    ['a thousand echoes on one side are still one voice at full level', Array(1000).fill(at(-100, 0)), 299.5,
+    ['four quiet echoes on one side add up in energy', [at(-600, 0), at(-600, 0), at(-600, 0), at(-600, 0)], 300,
+      { left: { left: 0.5, right: 0, delay: 1.2 } }],
+    ['a thousand echoes on one side are still one voice at full level', Array(1000).fill(at(-599, 0)), 299.5,
       { left: { left: 1, right: 0, delay: 1.198 } }],
+    // The middle ring, at one radius, finds again what the outer ring found at half the radius.
+    ['the middle ring\'s echo of a wall is not heard again', [at(-100, 0)], 100, {}],
+    ['of the two rings\' echoes in one frame, only the outer ring\'s are heard', [at(-50, 0), at(0, 50), at(100, 0)], 50,
+      { right: RIGHT }],
+    ['an echo just past one and a half radii is the outer ring\'s', [at(0, -76)], 50, { above: ABOVE }],
     // Louder than full level, both gains come down alike: a wall on the left
     // stays on the left, however many of its echoes come at once.
     ['sixteen echoes of a wall on the left, half of them up the diagonal, keep the balance of their sums',
@@ -61,7 +66,8 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
     test(what, () => {
       const voices = voicesOf(echoes, radius);
       assert.deepEqual(Object.keys(voices).sort(), Object.keys(expected).sort(), 'the sides heard');
-      assert.equal(Object.values(voices).reduce((n, v) => n + v.count, 0), echoes.length, 'every echo in a voice');
+      const outer = echoes.filter(([x, y]) => Math.hypot(x - PLAYER[0], y - PLAYER[1]) > 1.5 * radius).length;
+      assert.equal(Object.values(voices).reduce((n, v) => n + v.count, 0), outer, 'every echo of the outer ring in a voice');
       for (const [side, voice] of Object.entries(expected))
         for (const [key, value] of Object.entries(voice)) near(voices[side][key], value, `${side} ${key}`);
     });
@@ -125,13 +131,15 @@ describe('the goal\'s beacon', () => {
   // A goal square 60 wide, as the game's, its centre (dx, dy) from the player.
   const goalAt = (dx, dy) => [PLAYER[0] + dx - 30, PLAYER[1] + dy - 30, PLAYER[0] + dx + 30, PLAYER[1] + dy + 30];
   const beacon = (dx, dy) => design.goalVoice(goalAt(dx, dy), PLAYER[0], PLAYER[1], {});
+  const level = (voice) => Math.hypot(voice.left, voice.right);
   const CASES = [
     // [what, the goal's centre from the player, expected {left, right, frequency}]
-    ['to the right, level with the player, is heard fully right at the middle pitch', [120, 0], RIGHT],
-    ['to the left is heard fully left', [-120, 0], LEFT],
-    ['straight above, twice full level\'s distance away, is centred, higher, and half as loud', [0, -300],
-      { left: Math.SQRT1_2 / 2, right: Math.SQRT1_2 / 2, frequency: 660 * OCTAVE_UP }],
-    ['straight below is centred and lower', [0, 100], BELOW],
+    ['to the right, level with the player, is heard fully right at the middle pitch, at 1 / (1 + 120 / 100)', [120, 0],
+      { left: 0, right: 1 / 2.2, frequency: 660 }],
+    ['to the left is heard fully left', [-120, 0], { left: 1 / 2.2, right: 0, frequency: 660 }],
+    ['straight above, 300 away, is centred, higher, and at a quarter', [0, -300],
+      { left: Math.SQRT1_2 / 4, right: Math.SQRT1_2 / 4, frequency: 660 * OCTAVE_UP }],
+    ['straight below, 100 away, is centred, lower, and at half', [0, 100], { ...BELOW, left: Math.SQRT1_2 / 2, right: Math.SQRT1_2 / 2 }],
     ['where the player stands is centred at full level', [0, 0], CENTRED],
   ];
   for (const [what, [dx, dy], expected] of CASES)
@@ -140,16 +148,35 @@ describe('the goal\'s beacon', () => {
       for (const [key, value] of Object.entries(expected)) near(voice[key], value, key);
     });
 
-  test('is the voice an echo from the goal square\'s centre would have, wherever the goal lies', () => {
+  test('is placed and pitched as an echo from the goal square\'s centre would be, wherever the goal lies', () => {
     for (const [dx, dy] of [[37, -210], [-400, 90], [5, 5], [-60, -250]]) {
-      const [echo] = Object.values(voicesOf([at(dx, dy)])), voice = beacon(dx, dy);
-      for (const key of ['left', 'right', 'frequency']) near(voice[key], echo[key], `(${dx}, ${dy}) ${key}`);
+      const [echo] = Object.values(voicesOf([at(dx, dy)], 0)), voice = beacon(dx, dy);
+      near(voice.frequency, echo.frequency, `(${dx}, ${dy}) frequency`);
+      near(voice.right / level(voice), echo.right / level(echo), `(${dx}, ${dy}) the right's share`);
     }
   });
 
-  test('farther is quieter', () => {
-    const levels = [100, 200, 400].map((d) => Math.hypot(beacon(d, -d / 2).left, beacon(d, -d / 2).right));
-    assert.ok(levels[0] > levels[1] && levels[1] > levels[2], `levels ${levels}`);
+  test('farther is quieter all the way in, where an echo is at full level within 150', () => {
+    const distances = [0, 10, 20, 40, 60, 100, 150, 300, 500];
+    const levels = distances.map((d) => level(beacon(d * 0.6, -d * 0.8)));
+    const falls = levels.every((l, i) => i === 0 || l < levels[i - 1]);
+    assert.ok(falls, `the beacon's level at ${distances.join(', ')} units: ${levels.map((l) => l.toFixed(3)).join(', ')}`);
+  });
+});
+
+describe('the sounds, told apart by pitch', () => {
+  const { SOUNDS, ECHO_PITCH_HZ, PITCH_RANGE_OCTAVES } = design;
+  const SEMITONE = 2 ** (1 / 12);
+  const bands = {
+    'the ping': [SOUNDS.ping.to, SOUNDS.ping.from],
+    'the echoes': [ECHO_PITCH_HZ * 2 ** (-PITCH_RANGE_OCTAVES / 2), ECHO_PITCH_HZ * 2 ** (PITCH_RANGE_OCTAVES / 2)],
+    'the bump': [SOUNDS.bump.to, SOUNDS.bump.from],
+  };
+  test('no note of the chime lies within a semitone of the ping\'s glide, the echoes\' pitches or the bump, ' +
+       'so that a goal reached is not taken for a bump and its ping', () => {
+    const near = SOUNDS.chime.notes.flatMap((hz) => Object.entries(bands)
+      .filter(([, [low, high]]) => hz > low / SEMITONE && hz < high * SEMITONE).map(([name]) => `${hz} Hz, by ${name}`));
+    assert.deepEqual(near, []);
   });
 });
 

@@ -419,7 +419,7 @@ const CASES = [
     const goal = await listen(page, keys.at(-1), 0.8);
     const goalAt = soundOnset(goal.bins, 0.005);
     assert.ok(goalAt !== null, `the last step into the goal is heard; ${goal.asked}`);
-    const top = await pitch(page, goal, goalAt + 0.17, goalAt + 0.3, 900, 2000);
+    const top = await pitch(page, goal, goalAt + 0.17, goalAt + 0.3, 900, 2400);
     assert.ok(Math.abs(top - CHIME_LAST_HZ) < 30, `the chime's last note is heard: the strongest tone is ${top} Hz; ${goal.asked}`);
   }],
 
