@@ -8,7 +8,6 @@ var LibrarySonarGameKeys = {
     // The character a key types, as an X server gives it, so Shift+1 is '!'.
     // Tab is the page's: it moves the focus, where the game only redrew.
     character: function(event) {
-      if (event.ctrlKey || event.altKey || event.metaKey) return null;
       var named = {Enter: 13, Escape: 27, Backspace: 8, Delete: 127};
       if (event.key in named) return named[event.key];
       if (event.key.length === 1 && event.key.charCodeAt(0) < 256) return event.key.charCodeAt(0);
@@ -37,9 +36,14 @@ var LibrarySonarGameKeys = {
     // typed as the game's letter for its way: {arrowup: 'w'}.
     chosenKeys: {},
 
+    // A key as the page compares it: a character in lower case, or its name.
+    keyName: function(key) {
+      return key.length === 1 ? key.toLowerCase() : key;
+    },
+
     codeOf: function(event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
-      var chosen = SonarGameKeys.chosenKeys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
+      var chosen = SonarGameKeys.chosenKeys[SonarGameKeys.keyName(event.key)];
       if (chosen) return chosen.charCodeAt(0);
       return GLUT.getSpecialKey(event.keyCode) === null ? SonarGameKeys.character(event) : null;
     },

@@ -128,7 +128,7 @@ var LibrarySonarSettings = {
     onKey: function(event) {
       var S = SonarSettings;
       if (!S.isOpen()) return false;
-      if (SonarWalkKeys.onKey(event, SonarKeys.taken())) return true; // a way's button waiting for its key
+      if (SonarWalkKeys.onKey(event)) return true; // a way's button waiting for its key
       if (event.key === 'Escape') {
         S.close();
         event.preventDefault();

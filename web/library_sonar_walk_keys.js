@@ -14,11 +14,7 @@ var LibrarySonarWalkKeys = {
     MODIFIERS: ['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock', 'Fn', 'OS'],
     capturing: null, // the way whose button waits for a key
     status: null,    // the dialog's status line, where what a key did is said
-
-    // A key as the page compares it: a character in lower case, or its name.
-    keyName: function(key) {
-      return key.length === 1 ? key.toLowerCase() : key;
-    },
+    taken: {},       // what the page's own keys do, by key (SonarKeys.taken), given at load
 
     // A key as a person reads it.
     spoken: function(key) {
@@ -29,7 +25,7 @@ var LibrarySonarWalkKeys = {
     // Why `key` cannot walk `way`, or null where it can. `chosen` holds each
     // way's own key, `taken` what the page's keys do, by key.
     refusal: function(key, way, chosen, taken) {
-      var W = SonarWalkKeys, name = W.keyName(key), walks = SonarGameKeys.WALKS;
+      var W = SonarWalkKeys, name = SonarGameKeys.keyName(key), walks = SonarGameKeys.WALKS;
       if (name.length !== 1 && !W.ARROW_NAMES[name]) return W.spoken(name) + ' cannot walk: choose a letter, a digit or an arrow';
       if (walks[name]) return W.spoken(name) + ' walks ' + walks[name] + ' already';
       if (taken[name]) return W.spoken(name) + ' is taken: ' + taken[name];
@@ -46,7 +42,7 @@ var LibrarySonarWalkKeys = {
       if (!stored || typeof stored !== 'object') return chosen;
       W.WAYS.forEach(function(way) {
         var key = stored[way];
-        if (typeof key === 'string' && key && !W.refusal(key, way, chosen, taken)) chosen[way] = W.keyName(key);
+        if (typeof key === 'string' && key && !W.refusal(key, way, chosen, taken)) chosen[way] = SonarGameKeys.keyName(key);
       });
       return chosen;
     },
@@ -62,6 +58,7 @@ var LibrarySonarWalkKeys = {
     chosen: {},
 
     restore: function(taken) {
+      SonarWalkKeys.taken = taken;
       SonarWalkKeys.apply(SonarWalkKeys.parsed(SonarStorage.read(SonarWalkKeys.STORE_KEY), taken));
     },
 
@@ -91,7 +88,7 @@ var LibrarySonarWalkKeys = {
     },
 
     // The dialog's keys while a way's button waits: true where the key was its.
-    onKey: function(event, taken) {
+    onKey: function(event) {
       var W = SonarWalkKeys, way = W.capturing;
       if (!way || W.MODIFIERS.indexOf(event.key) >= 0) return false;
       if (event.key === 'Tab') { W.capturing = null; W.say(''); return false; }
@@ -99,10 +96,10 @@ var LibrarySonarWalkKeys = {
       W.capturing = null;
       var chosen = {};
       for (var w in W.chosen) chosen[w] = W.chosen[w];
-      var refused = event.key === 'Escape' ? 'Walk ' + way + ': as it was' : W.refusal(event.key, way, chosen, taken);
+      var refused = event.key === 'Escape' ? 'Walk ' + way + ': as it was' : W.refusal(event.key, way, chosen, W.taken);
       if (W.CLEAR_KEYS.indexOf(event.key) >= 0) delete chosen[way];
       else if (refused) return W.said(refused + '.');
-      else chosen[way] = W.keyName(event.key);
+      else chosen[way] = SonarGameKeys.keyName(event.key);
       W.apply(chosen);
       SonarStorage.write(W.STORE_KEY, JSON.stringify(chosen));
       W.showKeys();

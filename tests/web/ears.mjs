@@ -197,7 +197,7 @@ export function wallsNear({ first, any }, reach) {
 
 // What follows moves: where a bump begins (a wall refused a move: a low,
 // loud 70 Hz tone no other sound has) and where the goal's chime does (its
-// first note, 1047 Hz, and 160 ms later its last, 1568 Hz, above any echo),
+// first note, 1047 Hz, and 160 ms later its last, 2093 Hz, above any echo),
 // from `from` on the clock. A step is what is left: soft noise that the
 // echoes of a ping still sounding can hide, so it is not listened for.
 // A first note too near the sound's end to be told is 'cut': the listener
