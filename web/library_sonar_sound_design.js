@@ -71,21 +71,20 @@ var LibrarySonarSoundDesign = {
       };
     },
 
-    // Adds one echo, (dx, dy) from the player, to `sums` {count, left, right,
-    // energy, height}: it is placed by equal-power panning of its horizontal
-    // direction, its level falls with distance (or is `given`), and its height
-    // is how far above the player it lies. The goal's beacon is placed by the same law.
+    // Adds one echo, (dx, dy) from the player, to `sums` {count, energy,
+    // nearest, across, up}: its level falls with distance (or is `given`),
+    // and the energies add; the nearest echo so far keeps its direction, its
+    // horizontal share (across) and its vertical one (up). The goal's beacon
+    // is placed by the same law.
     addEcho: function(dx, dy, sums, given) {
       var D = SonarSoundDesign, distance = Math.sqrt(dx * dx + dy * dy);
       var level = given !== undefined ? given : distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
-      var across = distance > 0 ? dx / distance : 0, up = distance > 0 ? -dy / distance : 0; // y grows downward
-      var angle = (across + 1) * Math.PI / 4;
-      var e = level * level;
-      sums.count++;
-      sums.left += e * Math.cos(angle) * Math.cos(angle);
-      sums.right += e * Math.sin(angle) * Math.sin(angle);
-      sums.energy += e;
-      sums.height += e * up;
+      sums.energy += level * level;
+      if (!sums.count++ || distance < sums.nearest) {
+        sums.nearest = distance;
+        sums.across = distance > 0 ? dx / distance : 0;
+        sums.up = distance > 0 ? -dy / distance : 0; // y grows downward
+      }
       return sums;
     },
 
@@ -115,7 +114,7 @@ var LibrarySonarSoundDesign = {
     OUTER_RING_FROM: 1.5, // in ping radii: between the middle ring (1) and the outer (2)
 
     clearSums: function(sums) {
-      sums.count = sums.left = sums.right = sums.energy = sums.height = 0;
+      sums.count = sums.energy = sums.nearest = sums.across = sums.up = 0;
       return sums;
     },
 
@@ -125,16 +124,18 @@ var LibrarySonarSoundDesign = {
       return sides;
     },
 
-    // The one voice of a side's summed echoes, however many: its left and
-    // right gains carry their summed energy, up to full level, where both
-    // are scaled alike, so that the voice keeps its place; and its pitch is
-    // their mean height. Fills and returns `voice`: {count, left, right, frequency}.
+    // The one voice of a side's echoes, however many: as loud as their
+    // energies together, up to full level, and placed and pitched where the
+    // nearest of them lies, by equal-power panning of its horizontal share
+    // and by its height. A wall straight below is heard straight below, not
+    // as the middle of the two lower diagonals that the ring reaches next.
+    // Fills and returns `voice`: {count, left, right, frequency}.
     voiceOf: function(sums, voice) {
-      var D = SonarSoundDesign, scale = 1 / Math.max(1, Math.sqrt(sums.left + sums.right));
+      var D = SonarSoundDesign, level = Math.min(1, Math.sqrt(sums.energy)), angle = (sums.across + 1) * Math.PI / 4;
       voice.count = sums.count;
-      voice.left = Math.sqrt(sums.left) * scale;
-      voice.right = Math.sqrt(sums.right) * scale;
-      voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * (sums.energy > 0 ? sums.height / sums.energy : 0));
+      voice.left = level * Math.cos(angle);
+      voice.right = level * Math.sin(angle);
+      voice.frequency = D.ECHO_PITCH_HZ * Math.pow(2, D.PITCH_RANGE_OCTAVES / 2 * sums.up);
       return voice;
     },
 

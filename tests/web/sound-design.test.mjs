@@ -54,12 +54,17 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
     ['of the two rings\' echoes in one frame, only the outer ring\'s are heard', [at(-50, 0), at(0, 50), at(100, 0)], 50,
       { right: RIGHT }],
     ['an echo just past one and a half radii is the outer ring\'s', [at(0, -76)], 50, { above: ABOVE }],
-    // Louder than full level, both gains come down alike: a wall on the left
-    // stays on the left, however many of its echoes come at once.
-    ['sixteen echoes of a wall on the left, half of them up the diagonal, keep the balance of their sums',
-      [...Array(8).fill(at(-100, 0)), ...Array(8).fill(at(-100, -100))], 50, { left: { left: 0.9869168, right: 0.1612305 } }],
-    ['echoes of one side as far above as below sound at the middle pitch', [at(-100, -50), at(-100, 50)], 50,
-      { left: { frequency: 660 } }],
+    // A side's voice is as loud as its echoes together and lies where the
+    // nearest of them does: a wall straight that way is heard straight that
+    // way, not as the middle of the echoes beside it that come with it.
+    ['sixteen echoes of a wall on the left, half of them up the diagonal, are one voice at full level, fully left',
+      [...Array(8).fill(at(-100, 0)), ...Array(8).fill(at(-100, -100))], 50, { left: { left: 1, right: 0, frequency: 660 } }],
+    ['a wall straight below and its echoes just beside are heard straight below', [at(-20, 98), at(0, 100), at(20, 98)], 50,
+      { below: BELOW }],
+    ['walls at both lower diagonals are heard where the first of them lies, not straight below', [at(-60, 80), at(60, 80)], 50,
+      { below: { left: Math.cos(0.1 * Math.PI), right: Math.sin(0.1 * Math.PI), frequency: 660 * 2 ** -0.4 } }],
+    ['of echoes on one side, the nearest is pitched, not the more of them', [at(-100, -60), at(-100, -60), at(-100, 50)], 50,
+      { left: { frequency: 660 * 2 ** (-0.5 * 50 / Math.hypot(100, 50)) } }],
     ['no echo is no voice', [], 50, {}],
   ];
   for (const [what, echoes, radius, expected] of CASES)
