@@ -254,3 +254,18 @@ export function hearBeacon(sound, from) {
   for (let j = 1; j < THIRDS.length; j++) if (left[j] + right[j] > left[best] + right[best]) best = j;
   return { across: acrossOf(left[best], right[best]), up: heightOf(THIRDS[best] / 3), strength: left[best] + right[best] };
 }
+
+// G's answer where the goal is out of sight, from `from` on the clock: two
+// low notes a beat apart, the first the higher, both below every echo's
+// pitch. Whether they were heard: a beacon missed is not this.
+const NOTHING_LEVEL = 0.01;
+export function hearNothingThere(sound, from) {
+  const { notes: [high, low], apart } = SOUNDS.nothing;
+  const band = spectra(sound, [high, low], 0.04);
+  const level = (t, j) => { const { left, right } = band.at(t); return left[j] + right[j]; };
+  const note = (t, j) => level(t, j) > NOTHING_LEVEL && level(t, j) > 4 * level(t, 1 - j);
+  for (let t = from; t < soundEnd(sound) - apart - 0.04; t += 0.005) {
+    if (note(t + 0.03, 0) && note(t + apart + 0.03, 1)) return true;
+  }
+  return false;
+}

@@ -10,7 +10,7 @@ import { boxes, openGame } from './game-page.mjs';
 import { differences } from './pictures.mjs';
 import { waitUntil } from './waits.mjs';
 import { runCases } from './cases.mjs';
-import { hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd } from './ears.mjs';
+import { hearBeacon, hearBumps, hearEchoes, hearNothingThere, pingOnset, recorded, soundEnd } from './ears.mjs';
 import { soundDesign, soundsList } from './sound-reading.mjs';
 
 let site;
@@ -45,9 +45,9 @@ const HEARS = {
   },
   beacon: ([dx, dy]) => (sound, start) => { // heard from where its place lies, as an echo from there would be
     const b = hearBeacon(sound, start - 0.01), d = Math.hypot(dx, dy);
-    return !!b && Math.abs(b.across - dx / d) < 0.2 && Math.abs(b.up + dy / d) < 0.2;
+    return !!b && Math.abs(b.across - dx / d) < 0.2 && Math.abs(b.up + dy / d) < 0.2 && !hearNothingThere(sound, start - 0.01);
   },
-  nothing: () => PEAK(0.05),
+  nothing: () => (sound, start) => hearNothingThere(sound, start - 0.01) && !hearBeacon(sound, start - 0.01), // as a player tells them
   step: () => PEAK(0.01),
   bump: () => (sound, start) => hearBumps(sound, start - 0.01).some((h) => h.what === 'bump'),
   chime: () => (sound, start) => hearBumps(sound, start - 0.01).some((h) => h.what === 'chime'),
