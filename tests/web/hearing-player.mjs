@@ -4,12 +4,12 @@
 // not listened for). A look is a ping: each side's first echo tells how far the nearest
 // wall on that side is (4 ms a unit of the ping's radius: about 2 ms a
 // pixel), so everything nearer on that side is open; a first echo straight
-// from one side within a step says the step that way is walled. G places
-// the goal by its beacon's way, from where the player stood; the goal lies
-// where those ways meet.
+// from one side says the wall that way stops the move that would reach it,
+// up to three steps out. G places the goal by its beacon's way, from where
+// the player stood; the goal lies where those ways meet.
 import assert from 'node:assert/strict';
-import { SECONDS_PER_PIXEL, hearBeacon, hearBumps, hearEchoes, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
-import { MOVE, cell, edge, hands, newMap, next, play, trace } from './players.mjs';
+import { SECONDS_PER_PIXEL, hearBeacon, hearBumps, hearEchoes, hearNothingThere, pingOnset, recorded, soundEnd, wallsNear } from './ears.mjs';
+import { MOVE, STEPS, cell, edge, hands, newMap, next, play, trace } from './players.mjs';
 import { soundDesign } from './sound-reading.mjs';
 import { sleep, waitUntil } from './waits.mjs';
 
@@ -22,6 +22,8 @@ const HEAR_CHIME_SECONDS = 0.35; // and a move into the goal is listened to this
 const PING_GAP = 0.05;         // a look's ping waits until the last ping has begun: started again, it silences the last one's echoes
 const HEAR_MARGIN = 8;        // pixels short of the nearest wall heard that a cell is sure to be open
 const NEAR_WALL = 21;         // a straight first echo this near walls the step that way
+const FAR_WALL = 62;          // and one this near walls the way there, at the move it would stop
+const WALL_GRID = 10;         // walls lie a multiple of this from where a player can stand, along each way
 const ASK_EVERY = 3;          // moves away from where G was last asked, in cells, before asking again
 const ASK_AGAIN = 3;          // the same, once the goal is placed, to place it better
 const SIDE_KEY = { left: 'a', right: 'd', above: 'w', below: 's' };
@@ -54,6 +56,19 @@ function allHeard({ first }, seconds) {
   if (distances.includes(undefined)) return false;
   const needed = Math.max(...distances.map((d) => (d <= NEAR_WALL ? 2 * d + 3 : d))) + SETTLED_PIXELS;
   return seconds >= needed * SECONDS_PER_PIXEL;
+}
+
+// The walls a ping's straight first echoes place beyond the next step,
+// by side: how many moves that way are free before the one the wall stops.
+// A wall d away stops the move that would reach it or pass it; the ears
+// time it to within a few pixels, and it lies on the grid of walls.
+function farWalls(first) {
+  const walls = {};
+  for (const [side, { distance, straight }] of Object.entries(first)) {
+    if (!straight || distance <= NEAR_WALL || distance > FAR_WALL) continue;
+    walls[side] = Math.ceil(Math.round(distance / WALL_GRID) * WALL_GRID / MOVE) - 1;
+  }
+  return walls;
 }
 
 export async function playByHearing(page, { mostKeys }) {
@@ -174,6 +189,10 @@ export async function playByHearing(page, { mostKeys }) {
       }
     }
     for (const side of walled) map.walls.add(edge(player.at, SIDE_KEY[side]));
+    for (const [side, stop] of Object.entries(farWalls(first))) {
+      const key = SIDE_KEY[side];
+      map.walls.add(edge(player.at.map((c, i) => c + stop * STEPS[key][i]), key));
+    }
   };
   // A look listens without a word to the page until its echoes are in.
   player.look = async () => {
@@ -205,8 +224,10 @@ export async function playByHearing(page, { mostKeys }) {
     const from = await clock();
     await press('g');
     await sleep(1000 * (delay + 0.3));
-    const beacon = hearBeacon(await recorded(page, from - 0.01, from + delay + 0.35), from);
-    trace('hearing: G from', player.at, beacon ? `the goal ${beacon.across.toFixed(2)} across, ${beacon.up.toFixed(2)} up` : 'out of sight');
+    const sound = await recorded(page, from - 0.01, from + delay + 0.35);
+    const beacon = hearBeacon(sound, from), nothing = !beacon && hearNothingThere(sound, from);
+    trace('hearing: G from', player.at, beacon ? `the goal ${beacon.across.toFixed(2)} across, ${beacon.up.toFixed(2)} up` :
+      nothing ? 'out of sight' : 'no answer heard');
     if (!beacon) return;
     const length = Math.hypot(beacon.across, beacon.up);
     ways.push({ from: here(), toward: [beacon.across / length, -beacon.up / length] });
