@@ -103,10 +103,10 @@ var LibrarySonarSoundDesign = {
     // delay, which would sound like a wall twice as far. Only the outer
     // ring's echoes, beyond 1.5 radii, are heard; the screen shows both.
     addEchoes: function(words, store, from, to, playerX, playerY, sides, pingRadius) {
-      var D = SonarSoundDesign, nearest = D.OUTER_RING_FROM * pingRadius;
+      var D = SonarSoundDesign, heardFrom = D.OUTER_RING_FROM * pingRadius;
       for (var i = from; i < to; i++) {
         var dx = words[store + 3 * i] - playerX, dy = words[store + 3 * i + 1] - playerY;
-        if (dx * dx + dy * dy > nearest * nearest) D.addEcho(dx, dy, sides[D.sideOf(dx, dy)]);
+        if (dx * dx + dy * dy > heardFrom * heardFrom) D.addEcho(dx, dy, sides[D.sideOf(dx, dy)]);
       }
       return sides;
     },
