@@ -107,16 +107,15 @@ var LibrarySonarSound = {
     noise: function() { return Math.random() * 2 - 1; },
 
     // A sound of `wave` written into a buffer: its pitch going from `from` to
-    // `to` Hz in `length` seconds, on an envelope silent at its start, up to
-    // `peak` in `attack` seconds and down to a thousandth of it by `length`
-    // with an exponential fall, which sounds natural. Added into `into` if
-    // given, or into a new buffer, `after` seconds (0 if none) into it.
+    // `to` Hz in `length` seconds, on the design's envelope up to `peak`.
+    // Added into `into` if given, or into a new buffer, `after` seconds (0 if
+    // none) into it.
     written: function(wave, from, to, length, peak, attack, into, after) {
       var rate = SonarSound.context.sampleRate, n = Math.ceil(length * rate), skip = Math.round((after || 0) * rate);
       var buffer = into || SonarSound.context.createBuffer(1, skip + n, rate), samples = buffer.getChannelData(0);
       for (var i = 0, turns = 0; i < n; i++) {
         var t = i / rate;
-        samples[skip + i] += peak * (t < attack ? t / attack : Math.pow(0.001, (t - attack) / (length - attack))) * wave(turns);
+        samples[skip + i] += peak * SonarSoundDesign.envelope(t, length, attack) * wave(turns);
         turns += (from && from * Math.pow(to / from, t / length)) / rate;
       }
       return buffer;

@@ -41,7 +41,9 @@ var LibrarySonarSoundDesign = {
     // low-pass filter, if any. An echo's and the beacon's pitch and level
     // come from where they lie (voiceOf).
     SOUNDS: {
-      ping: {wave: 'sine', from: 1320, to: 1150, seconds: 0.15, peak: 0.25, attack: 0.004}, // bright, falling a little as it dies
+      // Bright, falling a little as it dies: gone, more than 20 dB under an
+      // echo, by the time the nearest wall can answer (10 px away: 20 ms in).
+      ping: {wave: 'sine', from: 1320, to: 1150, seconds: 0.04, peak: 0.25, attack: 0.004},
       echo: {wave: 'sine', seconds: 0.024, peak: 0.15, attack: 0.002},
       step: {wave: 'noise', seconds: 0.07, peak: 0.2, attack: 0.004, cutoff: 600},
       bump: {wave: 'sine', from: 70, to: 70, seconds: 0.14, peak: 0.4, attack: 0.003},
@@ -69,6 +71,13 @@ var LibrarySonarSoundDesign = {
         chime: !!frame.win && !last.win,
         goal: !!frame.goalAsked,
       };
+    },
+
+    // A sound's level `t` seconds in, as a share of its peak: silent at its
+    // start, up to the peak in `attack` seconds and down to a thousandth of
+    // it by `length` with an exponential fall, which sounds natural.
+    envelope: function(t, length, attack) {
+      return t < attack ? t / attack : Math.pow(0.001, (t - attack) / (length - attack));
     },
 
     // Adds one echo, (dx, dy) from the player, to `sums` {count, energy,

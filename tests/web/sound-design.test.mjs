@@ -185,6 +185,20 @@ describe('the sounds, told apart by pitch', () => {
   });
 });
 
+describe('the ping, clear of the nearest wall\'s echoes', () => {
+  // Walls lie 10 px off the lines a player stands on, so none is nearer; the
+  // outer ring, twice the ping's radius, reaches such a wall at radius 5.
+  const NEAREST_WALL = 10;
+  test('by the time a wall beside the player answers, the ping has died to more than 20 dB under an echo', () => {
+    const { SOUNDS: { ping, echo }, envelope, echoDelay } = design;
+    const at = echoDelay(NEAREST_WALL / 2);
+    const left = ping.peak * envelope(at, ping.seconds, ping.attack);
+    const under = 20 * Math.log10(echo.peak / left);
+    assert.ok(under > 20, `${(1000 * at).toFixed(0)} ms into the ping, its level ${left.toFixed(4)} is ${under.toFixed(1)} dB ` +
+                          `under an echo at full level (${echo.peak}), not more than 20`);
+  });
+});
+
 describe('when a voice is heard', () => {
   const CASES = [
     // [what, pingStart, delay, now, lastVoice, expected]
