@@ -68,15 +68,15 @@ var LibrarySonarKeys = {
       else if (key === SonarKeys.SETTINGS_KEY) SonarSettings.show();
     },
 
-    // The focus leaving the canvas with no Tab, no press and not into a menu
-    // or the Sounds list was moved by something else: a screen reader's
-    // browse mode taking the game's keys for its own commands. The player is
-    // told once how to pass them.
+    // The focus leaving the canvas with no Tab, no press and not into a menu,
+    // the Sounds list or the Settings dialog was moved by something else: a
+    // screen reader's browse mode taking the game's keys for its own
+    // commands. The player is told once how to pass them.
     onCanvasBlur: function(event) {
       var into = event.relatedTarget;
       SonarKeys.canvasLeft = true;
       if (performance.now() - SonarKeys.focusMoveSeen < SonarKeys.EXPECTED_FOCUS_MS) return;
-      if (into && into.closest && into.closest('.glut-menu, #sounds-list')) return;
+      if (into && into.closest && into.closest('.glut-menu, #sounds-list, #settings')) return;
       SonarKeys.windowLeft = false;
       setTimeout(function() { // after the window's own blur, if another window took the focus
         if (!SonarKeys.windowLeft) SonarAnnounce.hintHowToPassKeys();

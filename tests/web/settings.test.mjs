@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { boxes, openGame, press, waitForGame } from './game-page.mjs';
 import { settled } from './canvas.mjs';
-import { waitUntil } from './waits.mjs';
+import { sleep, waitUntil } from './waits.mjs';
 import { runCases } from './cases.mjs';
 import { hearBumps, pingOnset, recorded } from './ears.mjs';
 import { sceneText } from './scenes.mjs';
@@ -131,6 +131,12 @@ const CASES = [
    'the game gets no key while it is open', async (page) => {
     await openGame(page, site.testPage());
     const start = await position(page);
+    await page.evaluate(() => {
+      window.heard = [];
+      new MutationObserver(() => window.heard.push(document.getElementById('announcements').textContent))
+        .observe(document.getElementById('announcements'), { childList: true, subtree: true, characterData: true });
+    });
+    await sleep(1100); // a while after the load, as a player presses it: a blur sooner is let pass
     await page.press('o');
     await assertModal(page, 'O', async () => {
       for (const key of ['w', 'a', 's', 'd', 'g', 'm', 'l', 'v', 'r']) await page.press(key);
@@ -140,6 +146,8 @@ const CASES = [
     assert.deepEqual(await position(page), start, 'the player never moved');
     assert.equal(await page.evaluate(() => sonarTest.steps()), 0, 'no ping started');
     assert.equal(await page.evaluate(() => document.querySelector('[role="listbox"]')), null, 'the L opened no Sounds list');
+    assert.ok(!(await page.evaluate(() => window.heard)).some((text) => /pass keys/.test(text)),
+              'the dialog taking the focus from the canvas said nothing of how to pass keys, as if for a screen reader\'s browse mode');
     const [button] = await boxes(page, '#settings-open');
     await page.click(button.x + button.width / 2, button.y + button.height / 2);
     await assertModal(page, 'a click on Settings', () => page.press('Enter'), 'canvas'); // Enter on Close, where Shift+Tab left it
