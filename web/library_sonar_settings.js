@@ -1,9 +1,15 @@
 // The Settings dialog: the sound and speech set in one place, each control
 // applied at once and kept on the device. A volume for each kind of sound,
 // mono, how much a ping's findings say (as V chooses), the low-vision
-// view and the walking keys (library_sonar_walk_keys.js). O or the Settings button opens it: a WAI-ARIA modal dialog, a native
-// <dialog> shown modal, where the focus moves in, Tab and Shift+Tab go round
-// inside it, and Escape or Close give the focus back where it was.
+// view and the walking keys (library_sonar_walk_keys.js). O or the Settings button opens it: a WAI-ARIA modal dialog, where
+// the focus moves in, Tab and Shift+Tab go round inside it, and Escape or
+// Close give the focus back where it was.
+// It is a <dialog> shown non-modal, with the rest of the page but the live
+// region made inert here: Chromium's showModal() makes the body inert, the
+// page's application, and Orca then says nothing as the focus moves in. It
+// lies outside <main>: Firefox takes the canvas from its tree as it turns
+// inert, and Orca, finding its place again in what held the canvas, would
+// land inside the dialog and leave its title unsaid.
 // The low-vision view is a file of its own. The checkbox only sends window
 // a CustomEvent 'sonar-low-vision' with detail {on: true or false}; that view
 // listens, applies it and stores it under 'sonar-maze-low-vision' as 'on' or
@@ -22,6 +28,7 @@ var LibrarySonarSettings = {
     TAB_CODE: 9,
     el: null,     // the dialog
     opener: null, // where the focus was: it goes back there
+    outside: [],  // what it made inert
 
     // A stored volume, a whole percent from 0 to 100; anything else is full, as if none were stored.
     volumeOf: function(text) {
@@ -102,8 +109,21 @@ var LibrarySonarSettings = {
       if (!S.el || S.el.open) return;
       S.opener = focused && focused !== document.body ? focused : Module['canvas'];
       S.showValues();
-      S.el.showModal();
-      S.focusable()[0].focus();
+      S.el.show();
+      S.focusable()[0].focus(); // first: the canvas made inert with the focus would drop it
+      S.outside = S.background(document.body);
+      S.outside.forEach(function(el) { el.inert = true; });
+    },
+
+    // What the dialog makes inert under root: all but the live region.
+    background: function(root) {
+      var S = SonarSettings, live = document.getElementById('announcements'), found = [];
+      Array.prototype.forEach.call(root.children, function(el) {
+        if (el === S.el || el.tagName === 'SCRIPT' || el.inert || el === live) return;
+        if (live && el.contains(live)) found = found.concat(S.background(el));
+        else found.push(el);
+      });
+      return found;
     },
 
     // The focus goes back at once, not at the close event: a key pressed
@@ -113,8 +133,14 @@ var LibrarySonarSettings = {
       if (!S.isOpen()) return;
       SonarWalkKeys.capturing = null;
       SonarWalkKeys.say('');
+      S.release(); // before the focus goes back: an inert canvas takes none
       S.el.close();
       if (S.opener) S.opener.focus({preventScroll: true});
+    },
+
+    release: function() {
+      SonarSettings.outside.forEach(function(el) { el.inert = false; });
+      SonarSettings.outside = [];
     },
 
     focusable: function() {
@@ -147,12 +173,15 @@ var LibrarySonarSettings = {
       SonarSettings.restore();
       var begin = function() {
         var S = SonarSettings, el = S.el = document.getElementById('settings'), button = document.getElementById('settings-open');
-        if (!el || !el.showModal) return; // no dialog: the stored settings still hold
+        if (!el || !el.show) return; // no dialog: the stored settings still hold
         S.listen();
         document.getElementById('settings-close').addEventListener('click', S.close);
-        // Closed some other way (the browser's own Escape): the focus back, unless it went on already.
+        // Closed some other way: the page back, and the focus, unless it went on
+        // already. The event comes a task late, maybe once the dialog is open again.
         el.addEventListener('close', function() {
           var at = document.activeElement;
+          if (el.open) return;
+          S.release();
           if (S.opener && (!at || at === document.body || el.contains(at))) S.opener.focus({preventScroll: true});
         });
         if (button) {

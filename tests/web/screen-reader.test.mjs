@@ -155,9 +155,7 @@ describe(`Orca reading ${browser}`, () => {
     await typeToGame('d'); // reaches the game: its keys are the game's again
   });
 
-  // In Chromium, Orca 43 says nothing as the dialog opens, and the keys that
-  // follow miss the game: only Firefox ESR's reading is held to this yet.
-  if (browser === 'firefox') step('O opens the Settings dialog, said by its title, and its first control by its name and value; Escape gives the ' +
+  step('O opens the Settings dialog, said by its title, and its first control by its name and value; Escape gives the ' +
        'keys back to the game, which got the O alone', async () => {
     const before = await typed();
     const opened = await expectSaid(() => reader.key('o'), /Settings/, 'O');

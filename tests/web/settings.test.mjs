@@ -32,6 +32,10 @@ const dialog = (page) => page.evaluate(() => {
     title: document.getElementById(el.getAttribute('aria-labelledby'))?.textContent,
     focusInside: el.contains(document.activeElement) };
 });
+// What the player can reach outside the dialog, by an id each: while it is
+// open only the live region, which must go on speaking.
+const outside = (page) => page.evaluate(() => ['canvas', 'sound', 'sounds', 'settings-open', 'results', 'announcements']
+  .filter((id) => !document.getElementById(id).closest('[inert]')));
 const position = (page) => page.evaluate(() => [Module._gamePlayerX(), Module._gamePlayerY()]);
 const VALUED = ['setting-volume-echoes', 'setting-volume-steps', 'setting-volume-beacon', 'setting-volume-chimes',
                 'setting-mono', 'setting-findings', 'setting-low-vision'];
@@ -44,6 +48,7 @@ async function assertModal(page, how, close, back) {
   assert.deepEqual(await dialog(page), { open: true, role: 'dialog', modal: 'true', title: 'Settings', focusInside: true },
                    `${how}: a modal dialog titled Settings, with the focus inside`);
   assert.equal(await focused(page), CONTROLS[0], `${how}: the focus on its first control`);
+  assert.deepEqual(await outside(page), ['announcements'], `${how}: the page inert behind the dialog but its live region`);
   const order = [];
   for (let i = 0; i < CONTROLS.length; i++) { await page.press('Tab'); order.push(await focused(page)); }
   assert.deepEqual(order, [...CONTROLS.slice(1), CONTROLS[0]], `${how}: Tab goes through every control and round inside`);
@@ -52,6 +57,7 @@ async function assertModal(page, how, close, back) {
   await close();
   await waitUntil(page, () => !document.getElementById('settings').open, null, `${how}: the dialog closing`, 10_000);
   assert.equal(await focused(page), back, `${how}: the focus back on ${back}`);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('[inert]').length), 0, `${how}: nothing left inert`);
 }
 
 // The test page, with nothing remembered from an earlier case or visit.
@@ -157,6 +163,12 @@ const CASES = [
     await page.evaluate(() => document.getElementById('canvas').focus());
     await page.press('d');
     await waitUntil(page, () => sonarTest.typed() === 'od', null, 'the game typed the d once the dialog is closed');
+    // The close event comes a task after the close: here, once the dialog is open again.
+    await page.evaluate(() => { SonarSettings.show(); SonarSettings.close(); SonarSettings.show(); });
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 100)));
+    assert.deepEqual([(await dialog(page)).open, await focused(page), await outside(page)], [true, CONTROLS[0], ['announcements']],
+                     'closed and opened again at once, the dialog stays open as it opened, the focus on its first control, the page inert');
+    await page.press('Escape');
   }],
 
   ['each setting is kept over a reload and shown as the dialog opens; the findings are V\'s; the low-vision box tells ' +
