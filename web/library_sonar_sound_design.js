@@ -81,21 +81,30 @@ var LibrarySonarSoundDesign = {
     },
 
     // Adds one echo, (dx, dy) from the player, to `sums` {count, energy,
-    // nearest, across, up}: its level falls with distance (or is `given`),
-    // and the energies add; the nearest echo so far keeps its direction, its
-    // horizontal share (across) and its vertical one (up). The goal's beacon
-    // is placed by the same law.
+    // nearest, straight, across, up}: its level falls with distance (or is
+    // `given`), and the energies add; the nearest echo so far keeps its
+    // direction, its horizontal share (across) and its vertical one (up).
+    // Of echoes as near, within TIE_DISTANCE, the straightest keeps it: a
+    // wall in the way is heard over one that runs beside the way, whose
+    // echoes the rings find at the same distance. The goal's beacon is
+    // placed by the same law.
     addEcho: function(dx, dy, sums, given) {
       var D = SonarSoundDesign, distance = Math.sqrt(dx * dx + dy * dy);
       var level = given !== undefined ? given : distance <= D.FULL_LEVEL_DISTANCE ? 1 : D.FULL_LEVEL_DISTANCE / distance;
+      var straight = distance > 0 ? Math.max(Math.abs(dx), Math.abs(dy)) / distance : 1;
       sums.energy += level * level;
-      if (!sums.count++ || distance < sums.nearest) {
-        sums.nearest = distance;
+      var first = !sums.count++, nearer = distance < sums.nearest - D.TIE_DISTANCE;
+      var asNear = distance <= sums.nearest + D.TIE_DISTANCE && straight > sums.straight;
+      if (first || nearer || asNear) {
+        sums.straight = straight;
         sums.across = distance > 0 ? dx / distance : 0;
         sums.up = distance > 0 ? -dy / distance : 0; // y grows downward
       }
+      if (first || distance < sums.nearest) sums.nearest = distance;
       return sums;
     },
+
+    TIE_DISTANCE: 4, // pixels: the outer ring's growth over a gathering
 
     // The side an echo lies most towards, as an index of `sides`: 0 left,
     // 1 right, 2 above, 3 below. A diagonal goes to left or right, since the
@@ -123,7 +132,7 @@ var LibrarySonarSoundDesign = {
     OUTER_RING_FROM: 1.5, // in ping radii: between the middle ring (1) and the outer (2)
 
     clearSums: function(sums) {
-      sums.count = sums.energy = sums.nearest = sums.across = sums.up = 0;
+      sums.count = sums.energy = sums.nearest = sums.straight = sums.across = sums.up = 0;
       return sums;
     },
 

@@ -65,6 +65,10 @@ describe('a voice for each side a frame\'s new echoes lie on', () => {
       { below: { left: Math.cos(0.1 * Math.PI), right: Math.sin(0.1 * Math.PI), frequency: 660 * 2 ** -0.4 } }],
     ['of echoes on one side, the nearest is pitched, not the more of them', [at(-100, -60), at(-100, -60), at(-100, 50)], 50,
       { left: { frequency: 660 * 2 ** (-0.5 * 50 / Math.hypot(100, 50)) } }],
+    ['of echoes as near on one side, the straightest is heard: a wall in the way over one beside the way',
+      [at(-10, -60), at(0, -61)], 35, { above: ABOVE }],
+    ['an echo nearer by more than the rings grow in a gathering is heard, however straight the other',
+      [at(-20, -60), at(0, -70)], 35, { above: { left: Math.cos((1 - 20 / Math.hypot(20, 60)) * Math.PI / 4) } }],
     ['no echo is no voice', [], 50, {}],
   ];
   for (const [what, echoes, radius, expected] of CASES)
