@@ -48,7 +48,7 @@ check: deps-check ## the fast loop: the unit tests with sanitizers, the fuzz cor
 # The loop for a change to web/: the page built as make test builds it, its
 # node-only cases, and the game's browser cases in Chromium against the
 # desktop's scenes, in the test build (build/test).
-WEB_CHECK_TESTS = ^(WebSoundDesign|WebSpeechWords|WebResultsCounted|WebLowVisionLook|DesktopScenesForTheBrowser|BrowserGame\.chromium)$$
+WEB_CHECK_TESTS = ^(WebSoundDesign|WebSpeechWords|WebResultsCounted|WebLowVisionLook|WebLibraryValues|DesktopScenesForTheBrowser|BrowserGame\.chromium)$$
 web-check: deps-test ## the page's loop: build it, its node-only cases, the game's browser cases in Chromium
 	cmake --preset test
 	cmake --build --preset test --parallel --target web_build desktop_scenes

@@ -18,7 +18,7 @@ var LibrarySonarKeys = {
     SETTINGS_KEY: 'o', // options
     TAB: 'Tab',
     EXPECTED_FOCUS_MS: 1000, // how long after a Tab or a press the focus may leave the canvas
-    focusMoveSeen: -Infinity,
+    focusMoveSeen: -1e9, // none yet, written as pressSeen is
     pressSeen: -1e9, // no press yet: library values are written as JSON, where -Infinity is null
     HOP_MS: 150, // long enough for the browser to tell the screen reader of the focus between
     windowLeft: false, // the whole window lost the focus, to another window

@@ -30,8 +30,8 @@ var LibrarySonarSound = {
     echoes: null, // the way of the running ping's echoes into the output
     level: 0,     // the output gain's level, 0 or 1
     sounds: null, // the buffers of the sounds that are always the same
-    pingStart: -Infinity,
-    lastVoice: -Infinity,
+    pingStart: -1e9, // no ping yet: library values are written as JSON, where -Infinity is null
+    lastVoice: -1e9,
     heard: 0,     // echoes of the store already heard
     last: {x: 0, y: 0, win: 0},
     voice: {count: 0, left: 0, right: 0, frequency: 0},

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { boxes, openGame, press, waitForGame } from './game-page.mjs';
 import { settled } from './canvas.mjs';
-import { sleep, waitUntil } from './waits.mjs';
+import { waitUntil } from './waits.mjs';
 import { runCases } from './cases.mjs';
 import { hearBumps, pingOnset, recorded } from './ears.mjs';
 import { sceneText } from './scenes.mjs';
@@ -142,7 +142,6 @@ const CASES = [
       new MutationObserver(() => window.heard.push(document.getElementById('announcements').textContent))
         .observe(document.getElementById('announcements'), { childList: true, subtree: true, characterData: true });
     });
-    await sleep(1100); // a while after the load, as a player presses it: a blur sooner is let pass
     await page.press('o');
     await assertModal(page, 'O', async () => {
       for (const key of ['w', 'a', 's', 'd', 'g', 'm', 'l', 'v', 'r']) await page.press(key);
