@@ -3,8 +3,9 @@
 // Infinity, NaN and undefined do not survive (-Infinity is written null).
 // Without a browser: each library file read as Emscripten reads it.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
+import { readdirSync } from 'node:fs';
 import { test } from 'node:test';
+import { readLibrary } from './library-files.mjs';
 
 const WEB = new URL('../../web/', import.meta.url);
 // A value as JSON would write it, where that changes it: the path to it and what it is.
@@ -18,11 +19,7 @@ function lost(value, path) {
 test('every starting value of the page\'s layers is written into the page as it stands in its file', () => {
   const changed = [];
   for (const file of readdirSync(WEB).filter((name) => /^library_.*\.js$/.test(name))) {
-    // The macros Emscripten expands stand in calls of its own, inside functions.
-    const text = readFileSync(new URL(file, WEB), 'utf8').replace(/\{\{\{[^}]*\}\}\}/g, '(function() {})');
-    const library = {};
-    new Function('mergeInto', 'LibraryManager', text)((into, from) => Object.assign(into, from), { library });
-    for (const [name, value] of Object.entries(library)) {
+    for (const [name, value] of Object.entries(readLibrary([file]))) {
       if (name.startsWith('$') && typeof value === 'object') changed.push(...lost(value, `${file} ${name}`));
     }
   }

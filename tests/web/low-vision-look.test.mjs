@@ -3,12 +3,10 @@
 // brighten, which are the rings', and the boxes that thicken the goal. The
 // library file is read as Emscripten reads it, through mergeInto.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readLibrary } from './library-files.mjs';
 import { describe, test } from 'node:test';
 
-const library = {};
-new Function('mergeInto', 'LibraryManager', readFileSync(new URL('../../web/library_sonar_low_vision.js', import.meta.url), 'utf8'))(
-  (into, from) => Object.assign(into, from), { library });
+const library = readLibrary(['library_sonar_low_vision.js']);
 const view = library.$SonarLowVision;
 globalThis.SonarLowVision = view; // its functions name it, as in the page
 

@@ -3,13 +3,10 @@
 // kept for each maze, whatever the storage does. The library files are read
 // as Emscripten reads them, through mergeInto.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readLibrary } from './library-files.mjs';
 import { describe, test } from 'node:test';
 
-const library = {};
-for (const file of ['library_sonar_announce.js', 'library_sonar_game_keys.js', 'library_sonar_results.js'])
-  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
-    (into, from) => Object.assign(into, from), { library });
+const library = readLibrary(['library_sonar_announce.js', 'library_sonar_game_keys.js', 'library_sonar_results.js']);
 const results = library.$SonarResults;
 globalThis.SonarResults = results; // their functions name them, as in the page
 globalThis.SonarAnnounce = library.$SonarAnnounce;

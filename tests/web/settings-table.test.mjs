@@ -2,13 +2,10 @@
 // text becomes, so that a value a browser or an older page left is read as
 // a setting or as the default, never as something out of range.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readLibrary } from './library-files.mjs';
 import { describe, test } from 'node:test';
 
-const library = {};
-for (const file of ['library_sonar_settings.js', 'library_sonar_game_keys.js', 'library_sonar_walk_keys.js'])
-  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
-    (into, from) => Object.assign(into, from), { library });
+const library = readLibrary(['library_sonar_settings.js', 'library_sonar_game_keys.js', 'library_sonar_walk_keys.js']);
 const settings = globalThis.SonarSettings = library.$SonarSettings; // its functions name it, as in the page
 globalThis.SonarGameKeys = library.$SonarGameKeys;
 const walkKeys = globalThis.SonarWalkKeys = library.$SonarWalkKeys;

@@ -1,16 +1,13 @@
 // Reading what the speakers got, as the audio tap's bins give it: RMS per
 // channel and the peak, BIN_SECONDS wide, times in seconds from the press.
-import { readFileSync } from 'node:fs';
+import { readLibrary } from './library-files.mjs';
 
 export const BIN_SECONDS = 0.005;
 
 // The page's own sound design and the Sounds list's entries, read as
 // Emscripten reads its library files, through mergeInto: its timings and
 // the list's words are the cases' too, not copies of them.
-const library = {};
-for (const file of ['library_sonar_sound_design.js', 'library_sonar_sounds_list.js'])
-  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
-    (into, from) => Object.assign(into, from), { library });
+const library = readLibrary(['library_sonar_sound_design.js', 'library_sonar_sounds_list.js']);
 export const soundDesign = library.$SonarSoundDesign;
 export const soundsList = library.$SonarSoundsList;
 globalThis.SonarSoundDesign = soundDesign; // its functions name it, as in the page

@@ -5,13 +5,11 @@
 // through mergeInto.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { readLibrary } from './library-files.mjs';
 import { describe, test } from 'node:test';
 import { insideGoal, whereGoalLineLeads } from './goal-line.mjs';
 
-const library = {};
-for (const file of ['library_sonar_announce.js', 'library_sonar_game_keys.js'])
-  new Function('mergeInto', 'LibraryManager', readFileSync(new URL(`../../web/${file}`, import.meta.url), 'utf8'))(
-    (into, from) => Object.assign(into, from), { library });
+const library = readLibrary(['library_sonar_announce.js', 'library_sonar_game_keys.js']);
 const announce = library.$SonarAnnounce;
 globalThis.SonarAnnounce = announce; // its functions name it, as in the page
 globalThis.SonarGameKeys = library.$SonarGameKeys; // its walking keys
