@@ -144,7 +144,8 @@ var LibrarySonarSoundDesign = {
 
     // The one voice of a side's echoes, however many: as loud as their
     // energies together, up to full level, and placed and pitched where the
-    // nearest of them lies, by equal-power panning of its horizontal share
+    // echo addEcho kept lies (the nearest, or the straightest of those as
+    // near), by equal-power panning of its horizontal share
     // and by its height. A wall straight below is heard straight below, not
     // as the middle of the two lower diagonals that the ring reaches next.
     // Fills and returns `voice`: {count, left, right, frequency}.
