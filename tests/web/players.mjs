@@ -79,6 +79,10 @@ export async function openMaze(maze, ready = async () => {}) {
   return { page, close: () => context.close() };
 }
 
+// Where the game has the player, in cells from the maze's start.
+export const gameCell = (page) => page.evaluate((move) =>
+  `${(Module._gamePlayerX() - window.mazeStart[0]) / move},${(Module._gamePlayerY() - window.mazeStart[1]) / move}`, MOVE);
+
 // What the game itself says once a player is done, and its checks: the maze
 // played, the goal reached, and the player standing where its own map says.
 export async function checkGame(page, maze, at) {
@@ -173,7 +177,7 @@ export async function play(player, { mostKeys, goal }) {
     return true;
   };
   while (!player.reached) {
-    assert.ok(player.counts.keys < mostKeys, `lost: ${player.counts.keys} moves and the goal not reached (${map.free.size} cells known)`);
+    assert.ok(player.counts.keys < mostKeys, `lost: ${player.counts.keys} moves and the goal not reached (${map.free.size} cells known, at ${cell(player.at)} by its map)`);
     await player.beforePlan?.();
     if (player.reached) break;
     const wanted = player.wanted();

@@ -14,7 +14,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { test } from 'node:test';
 import { playByHearing } from './hearing-player.mjs';
-import { MAZES, checkGame, openMaze, playedFile, readPlayed } from './players.mjs';
+import { MAZES, checkGame, gameCell, openMaze, playedFile, readPlayed } from './players.mjs';
 import { sceneText } from './scenes.mjs';
 import { installEyes, playBySight } from './sight-player.mjs';
 
@@ -44,7 +44,11 @@ for (const maze of MAZES) {
       if (process.env.SONAR_PLAYED) rmSync(playedFile(maze, sense.name), { force: true });
       const { page, close } = await openMaze(maze, sense.ready);
       const start = Date.now();
-      const result = await sense.play(page, { mostKeys: seen ? 2 * seen.keys + 1 : MOST_KEYS });
+      // A player lost may have taken a wall for a step: the game says where it stands.
+      const result = await sense.play(page, { mostKeys: seen ? 2 * seen.keys + 1 : MOST_KEYS }).catch(async (error) => {
+        error.message += `; the game has it at ${await gameCell(page)}`;
+        throw error;
+      });
       const seconds = (Date.now() - start) / 1000;
       console.log(`${maze.name}, by ${sense.name}: ${result.keys} moves, ${result.bumps} bumps, ${result.pings} pings, ` +
                   (result.asked === undefined ? '' : `${result.asked} times G, `) +
