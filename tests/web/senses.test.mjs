@@ -44,9 +44,10 @@ for (const maze of MAZES) {
       if (process.env.SONAR_PLAYED) rmSync(playedFile(maze, sense.name), { force: true });
       const { page, close } = await openMaze(maze, sense.ready);
       const start = Date.now();
-      // A player lost may have taken a wall for a step: the game says where it stands.
+      // A player lost may have taken a wall for a step: the game says where it stands, if the page still can.
       const result = await sense.play(page, { mostKeys: seen ? 2 * seen.keys + 1 : MOST_KEYS }).catch(async (error) => {
-        error.message += `; the game has it at ${await gameCell(page)}`;
+        const at = await gameCell(page).catch((asking) => `no answer (${asking.message.split('\n')[0]})`);
+        error.message += `; the game has it at ${at}`;
         throw error;
       });
       const seconds = (Date.now() - start) / 1000;
