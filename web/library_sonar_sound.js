@@ -31,6 +31,8 @@ var LibrarySonarSound = {
     level: 0,     // the output gain's level, 0 or 1
     sounds: null, // the buffers of the sounds that are always the same
     pingStart: -1e9, // no ping yet: library values are written as JSON, where -Infinity is null
+    pingLead: 0,     // how long the running ping waited after its key, and how late its voices came with none
+    pingNeeded: 0,
     lastVoice: -1e9,
     heard: 0,     // echoes of the store already heard
     last: {x: 0, y: 0, win: 0},
@@ -163,12 +165,14 @@ var LibrarySonarSound = {
       if (cues.reset) SonarSound.reset(now);
       if (cues.step) SonarSound.step(now);
       if (cues.ping) {
-        SonarSound.playGroup();
-        SonarSound.lastVoice = -Infinity; // a ping started again keeps its own clock
-        SonarSound.pingStart = now + (cues.bump ? SonarSoundDesign.BUMP_LEAD : 0);
-        SonarSound.newEchoes(SonarSound.pingStart);
-        if (cues.bump) SonarSound.bump(now);
-        else SonarSound.play(SonarSound.sounds.ping, now, SonarSound.ways.echoes);
+        var S = SonarSound, lead = S.pingLead = SonarSoundDesign.pingLead(S.pingLead, S.pingNeeded);
+        S.playGroup();
+        S.lastVoice = -Infinity; // a ping started again keeps its own clock
+        S.pingNeeded = 0;
+        S.pingStart = now + lead + (cues.bump ? SonarSoundDesign.BUMP_LEAD : 0);
+        S.newEchoes(S.pingStart);
+        if (cues.bump) S.bump(now, null, lead);
+        else S.play(S.sounds.ping, now + lead, S.ways.echoes);
       }
       SonarSound.gatherEchoes(frame, now);
       if (cues.chime) SonarSound.chime(now);
@@ -181,6 +185,8 @@ var LibrarySonarSound = {
       var at = fresh ? D.voiceTime(SonarSound.pingStart, D.echoDelay(frame.pingRadius), now, SonarSound.lastVoice) : -Infinity;
       if (group.open && D.closesGroup(group.time, at, now)) SonarSound.playGroup();
       if (!fresh) return;
+      var late = D.lateBy(SonarSound.pingStart, SonarSound.pingLead, D.echoDelay(frame.pingRadius), now);
+      SonarSound.pingNeeded = Math.max(SonarSound.pingNeeded, late);
       if (!group.open) {
         group.open = true;
         group.time = SonarSound.lastVoice = at;
@@ -270,11 +276,12 @@ var LibrarySonarSound = {
       SonarSound.play(SonarSound.sounds.step, at, into || SonarSound.ways.steps, SonarSoundDesign.SOUNDS.step.cutoff);
     },
 
-    bump: function(at, into) {
+    // The thud at once; its ping `pingLead` later, if given (SonarSoundDesign.pingLead).
+    bump: function(at, into, pingLead) {
       var S = SonarSound;
       S.play(S.sounds.bump, at, into || S.ways.steps);
       S.play(S.sounds.bumpNoise, at, into || S.ways.steps, SonarSoundDesign.SOUNDS.bumpNoise.cutoff);
-      S.play(S.sounds.bumpPing, at, into || S.ways.echoes);
+      S.play(S.sounds.bumpPing, at + (pingLead || 0), into || S.ways.echoes);
     },
 
     chime: function(at, into) {

@@ -183,6 +183,31 @@ var LibrarySonarSoundDesign = {
       return Math.max(pingStart + delay, now, lastVoice + SonarSoundDesign.MIN_VOICE_GAP);
     },
 
+    // A machine that holds the page between frames (a slow phone, or a
+    // software GPU on a busy machine) finds a ping's echoes late, and a voice
+    // heard at once after its time sounds like a wall further off. So a ping
+    // after one whose voices came late starts that much later than its key,
+    // its echoes on its own clock with it, and they keep their distances
+    // through holds as long: `lead` is the last ping's lead, `needed` the most
+    // that any of its voices came late by, as it would have been with no
+    // lead (lateBy). Up to PING_LEAD_MAX, a key's sounds still prompt; back to
+    // none within a few pings of voices on time. A machine that is never late
+    // never waits.
+    PING_LEAD_MAX: 0.15,
+    PING_LEAD_MARGIN: 0.01,
+    PING_LEAD_FALL: 0.03, // a ping
+
+    pingLead: function(lead, needed) {
+      var D = SonarSoundDesign;
+      return Math.min(D.PING_LEAD_MAX, Math.max(needed > 0 ? needed + D.PING_LEAD_MARGIN : 0, lead - D.PING_LEAD_FALL));
+    },
+
+    // How late a voice due `delay` into a ping started at `pingStart`, with
+    // `lead`, would have been heard at `now` with no lead.
+    lateBy: function(pingStart, lead, delay, now) {
+      return Math.max(0, now - (pingStart - lead + delay));
+    },
+
     // The audio clock at the page's time `at` (ms), from its currentTime
     // `time`; `seen` {time, at, lead, read, readAt} keeps the clock when it
     // last moved, the page's time then, how far ahead of the clock sounds

@@ -215,6 +215,30 @@ describe('when a voice is heard', () => {
     test(what, () => near(design.voiceTime(start, delay, now, last), expected, 'time'));
 });
 
+describe('how long a ping waits after its key', () => {
+  const { PING_LEAD_MAX: MOST, PING_LEAD_MARGIN: MARGIN, PING_LEAD_FALL: FALL } = design;
+  const CASES = [
+    // [what, the last ping's lead, the most its voices came late by with no lead, the next ping's lead]
+    ['not at all, where no voice came late', 0, 0, 0],
+    ['as long as the last ping\'s latest voice, and a little more', 0, 0.04, 0.04 + MARGIN],
+    ['no longer than a key\'s sounds stay prompt, however late', 0, 0.5, MOST],
+    ['as long again, where the voices under its lead still needed it', 0.05, 0.04, 0.05],
+    ['less after a ping whose voices needed none, down to none', 0.05, 0, 0.05 - FALL],
+    ['none once the fall passes it', FALL / 2, 0, 0],
+  ];
+  for (const [what, lead, needed, expected] of CASES)
+    test(what, () => near(design.pingLead(lead, needed), expected, 'lead'));
+
+  const LATE = [
+    // [what, pingStart (with its lead), lead, delay, now, late by]
+    ['a voice found in time: not late', 10.05, 0.05, 0.1, 10.04, 0],
+    ['one found after its time with no lead, within the lead', 10.05, 0.05, 0.1, 10.13, 0.03],
+    ['one found after its time with the lead: all of it and the lead', 10.05, 0.05, 0.1, 10.2, 0.1],
+  ];
+  for (const [what, start, lead, delay, now, expected] of LATE)
+    test(what, () => near(design.lateBy(start, lead, delay, now), expected, 'late by'));
+});
+
 describe('when a wall\'s first echoes are heard', () => {
   // The outer ring, twice the ping's radius, reaches a wall d px away at
   // radius d / 2: on the ping's clock, 2 ms for every pixel. The page asks for

@@ -569,6 +569,50 @@ const CASES = [
                                       `energy left ${first.left}, right ${first.right}, apart ${first.apart}; ${heard.asked}`);
   }],
 
+  ['after a ping whose echoes a held-up page found late, the next waits as long after its key, and its echoes keep their distances', async (page) => {
+    // A page held between frames finds echoes after their time, and a voice
+    // heard at once then sounds like a wall further off. Held here 120 ms in
+    // every ping, once its ring passes radius 15, beside a wall that answers
+    // all the way out. How late each voice came is what the page's own
+    // voiceTime gave past the ping's clock.
+    await openPage(page);
+    await soundOn(page);
+    await press(page, places.refused.keys);
+    await settled(page);
+    await page.evaluate(() => {
+      window.pings = [];
+      const voiceTime = SonarSoundDesign.voiceTime;
+      SonarSoundDesign.voiceTime = (start, delay, now, last) => {
+        const at = voiceTime(start, delay, now, last), ping = window.pings.at(-1);
+        if (ping) ping.late = Math.max(ping.late, at - Math.max(start + delay, last + SonarSoundDesign.MIN_VOICE_GAP));
+        return at;
+      };
+      let held = true;
+      SonarState.listen((f) => {
+        if (f.pingsStarted) {
+          window.pings.push({ lead: SonarSound.pingLead, late: 0, voices: 0 });
+          held = false;
+        }
+        if (held || f.pingRadius < 15) return;
+        held = true;
+        for (const until = performance.now() + 120; performance.now() < until;);
+      });
+    });
+    for (let n = 1; n <= 2; n++) {
+      await page.press(' ');
+      await waitUntil(page, (k) => window.pings.length >= k && sonarAudio.now() > SonarSound.pingStart + 1.3, n, `ping ${n} heard out`, 30_000);
+    }
+    const [first, second] = await page.evaluate(() => window.pings);
+    const ms = (s) => `${(1000 * s).toFixed(0)} ms`;
+    console.log(`held 120 ms: the first ping waited ${ms(first.lead)}, its latest voice ${ms(first.late)} late; ` +
+                `the next waited ${ms(second.lead)}, its latest voice ${ms(second.late)} late`);
+    assert.ok(first.late >= 0.04, `the hold made the first ping's voices late: at most ${ms(first.late)}`);
+    assert.ok(second.lead >= first.late, `the next ping waits ${ms(second.lead)} after its key, less than the ${ms(first.late)} ` +
+                                         `that the first ping's voices came late by`);
+    assert.ok(second.late <= 0.015, `the next ping's voices, held as long, still come ${ms(second.late)} late: ` +
+                                    `heard as walls ${(second.late / 0.002).toFixed(0)} px further off`);
+  }],
+
   // What was already asked for when sound is switched off is silenced too,
   // within the fade: the rest of a ping's echoes, asked for up to a whole
   // ping ahead, and a chime's notes. The page itself switches, by M as the
