@@ -31,8 +31,8 @@ var LibrarySonarSound = {
     level: 0,     // the output gain's level, 0 or 1
     sounds: null, // the buffers of the sounds that are always the same
     pingStart: -1e9, // no ping yet: library values are written as JSON, where -Infinity is null
-    pingLead: 0,     // how long the running ping waited after its key, and how late its voices came with none
-    pingNeeded: 0,
+    pingLead: 0,     // how long the running ping waited after its key (SonarSoundDesign.pingLead)
+    pingNeeded: 0,   // and the most its voices came late by, as they would have with no lead
     lastVoice: -1e9,
     heard: 0,     // echoes of the store already heard
     last: {x: 0, y: 0, win: 0},
@@ -182,11 +182,11 @@ var LibrarySonarSound = {
     // The frame's new echoes join the voice gathering, or begin the next.
     gatherEchoes: function(frame, now) {
       var D = SonarSoundDesign, group = SonarSound.group, fresh = frame.echoCount > SonarSound.heard;
-      var at = fresh ? D.voiceTime(SonarSound.pingStart, D.echoDelay(frame.pingRadius), now, SonarSound.lastVoice) : -Infinity;
+      var delay = D.echoDelay(frame.pingRadius);
+      var at = fresh ? D.voiceTime(SonarSound.pingStart, delay, now, SonarSound.lastVoice) : -Infinity;
       if (group.open && D.closesGroup(group.time, at, now)) SonarSound.playGroup();
       if (!fresh) return;
-      var late = D.lateBy(SonarSound.pingStart, SonarSound.pingLead, D.echoDelay(frame.pingRadius), now);
-      SonarSound.pingNeeded = Math.max(SonarSound.pingNeeded, late);
+      SonarSound.pingNeeded = Math.max(SonarSound.pingNeeded, D.lateBy(SonarSound.pingStart, SonarSound.pingLead, delay, now));
       if (!group.open) {
         group.open = true;
         group.time = SonarSound.lastVoice = at;

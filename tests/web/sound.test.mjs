@@ -590,7 +590,7 @@ const CASES = [
       let held = true;
       SonarState.listen((f) => {
         if (f.pingsStarted) {
-          window.pings.push({ lead: SonarSound.pingLead, late: 0, voices: 0 });
+          window.pings.push({ lead: SonarSound.pingLead, late: 0 });
           held = false;
         }
         if (held || f.pingRadius < 15) return;
