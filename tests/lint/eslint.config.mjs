@@ -1,7 +1,7 @@
-// ESLint over the page, its tests and the benchmarks, run from the top of the
-// tree by scripts/lint. Emscripten reads a web/library_*.js file as an ES5
-// script of its own, with its {{{ }}} macros expanded first; everything else
-// here is a module, for node or the browser.
+// ESLint over the page, its tests, the benchmarks and the scripts written in
+// JavaScript, run from the top of the tree by scripts/lint. Emscripten reads a
+// web/library_*.js file as an ES5 script of its own, with its {{{ }}} macros
+// expanded first; everything else here is a module, for node or the browser.
 import js from '@eslint/js';
 import node from 'eslint-plugin-n';
 import globals from 'globals';
