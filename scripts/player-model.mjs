@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // A model of the long runs' players, to find where their moves go in seconds
 // where a browser takes minutes: the mazes read from the game's source, the
-// game's movement rule, the planner of tests/web/players.mjs, and for each
-// sense what a look tells it:
+// game's movement rule, the planner of tests/web/players.mjs on its map
+// (tests/web/player-map.mjs), and for each sense what a look tells it:
 //   sight    every cell and wall within 300 px and inside the window;
 //   near     the same within 175 px, as far as the player who hears listens;
 //   hearing  on each side, the cells nearer than that side's nearest wall,
@@ -17,9 +17,8 @@
 //   node scripts/player-model.mjs [--tie-break] [--orders N]
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { MOVE, STEPS, cell, edge, inside, newMap, next, unknownSides } from '../tests/web/player-map.mjs';
 
-const MOVE = 20;
-const STEPS = { w: [0, -1], s: [0, 1], a: [-1, 0], d: [1, 0] };
 const SIDES = { left: 'a', right: 'd', above: 'w', below: 's' };
 const WINDOW = [320, 240];      // half the window: the goal is placed once inside it
 const SURE_WINDOW = [310, 230]; // the part of the window a look is sure of
@@ -40,9 +39,6 @@ const MAZES = [1, 2].map((n) => {
   return { name: `maze ${n}`, walls: outline.slice(1).map((p, i) => [outline[i], p]), goal: pairs(`MAZE${n}_GOAL`), start: pairs(`MAZE${n}_START`)[0] };
 });
 
-const cell = ([x, y]) => `${x},${y}`;
-const edge = (c, key) => `${cell(c)}${key}`;
-const next = ([x, y], key) => [x + STEPS[key][0], y + STEPS[key][1]];
 const within = (v, a, b) => (a <= b ? a <= v && v <= b : b <= v && v <= a);
 const sideOf = (dx, dy) => (Math.abs(dx) >= Math.abs(dy) ? (dx < 0 ? 'left' : 'right') : (dy < 0 ? 'above' : 'below'));
 
@@ -132,23 +128,17 @@ function play(maze, sense, seed, tieBreak) {
   const goalCentre = [(maze.goal[0][0] + maze.goal[1][0]) / 2, (maze.goal[0][1] + maze.goal[1][1]) / 2];
   const inGoal = (c) => { const [x, y] = pixel(c); return x >= maze.goal[0][0] && x <= maze.goal[1][0] && y >= maze.goal[0][1] && y <= maze.goal[1][1]; };
   const TIE_WEIGHT = tieBreak ? 0.01 : 0; // a step for every 100 cells farther from the start
-  const free = new Set(['0,0']), walls = new Set(), looked = new Set(), bounds = [0, 0, 0, 0], order = tieOrders(seed);
+  const map = newMap(), { free, walls, bounds } = map, looked = new Set(), order = tieOrders(seed);
   let at = [0, 0], keys = 0, goalPlaced = false;
-  // A way through the unknown stays two cells beyond what is known.
-  const grow = ([x, y]) => {
-    bounds[0] = Math.min(bounds[0], x - 2); bounds[1] = Math.min(bounds[1], y - 2);
-    bounds[2] = Math.max(bounds[2], x + 2); bounds[3] = Math.max(bounds[3], y + 2);
-  };
-  const open = (c) => { free.add(cell(c)); grow(c); };
   const placeGoal = () => {
     const [x, y] = pixel(at);
     if (goalPlaced || Math.abs(goalCentre[0] - x) >= WINDOW[0] || Math.abs(goalCentre[1] - y) >= WINDOW[1]) return;
     goalPlaced = true;
-    grow(goalCentre.map((v, i) => Math.round((v - maze.start[i]) / MOVE)));
+    map.grow(goalCentre.map((v, i) => Math.round((v - maze.start[i]) / MOVE)));
   };
   const look = () => {
     const { open: cells, walls: stopped } = SENSES[sense].look(maze, at, pixel);
-    cells.forEach(open);
+    cells.forEach(map.open);
     stopped.forEach((w) => walls.add(w));
     placeGoal();
   };
@@ -156,10 +146,9 @@ function play(maze, sense, seed, tieBreak) {
     keys++;
     if (stops(maze, pixel(at), key)) { walls.add(edge(at, key)); return; }
     at = next(at, key);
-    open(at);
+    map.open(at);
     if (SENSES[sense].seesAsItMoves) placeGoal();
   };
-  const unknownSides = (c) => [...'wasd'].filter((k) => !walls.has(edge(c, k)) && !free.has(cell(next(c, k))));
   // The shortest way to the goal once placed (through the unknown inside the
   // bounds), else to the nearest known cell with an unknown side.
   const plan = () => {
@@ -172,7 +161,7 @@ function play(maze, sense, seed, tieBreak) {
       if (goalPlaced) { if (inGoal(c)) { best = { c }; break; } }
       else {
         if (best && steps - TIE_WEIGHT * farthest >= best.cost) break;
-        if (unknownSides(c).length) {
+        if (unknownSides(c, map).length) {
           const cost = steps - TIE_WEIGHT * Math.hypot(...c);
           if (!best || cost < best.cost) best = { c, cost };
         }
@@ -180,8 +169,7 @@ function play(maze, sense, seed, tieBreak) {
       for (const k of keysInOrder) {
         const to = next(c, k);
         if (walls.has(edge(c, k)) || seen.has(cell(to))) continue;
-        const inBounds = to[0] >= bounds[0] && to[0] <= bounds[2] && to[1] >= bounds[1] && to[1] <= bounds[3];
-        if (!free.has(cell(to)) && !(goalPlaced && inBounds)) continue;
+        if (!free.has(cell(to)) && !(goalPlaced && inside(to, bounds))) continue;
         seen.set(cell(to), { from: cell(c), k });
         queue.push([to, steps + 1]);
       }
@@ -205,7 +193,7 @@ function play(maze, sense, seed, tieBreak) {
     }
     if (inGoal(at) || i < way.length && free.has(cell(next(at, way[i])))) continue;
     if (lookHere()) continue;
-    const key = i < way.length ? way[i] : unknownSides(at)[0];
+    const key = i < way.length ? way[i] : unknownSides(at, map)[0];
     if (key) move(key);
   }
   return keys;

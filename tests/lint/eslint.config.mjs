@@ -44,7 +44,7 @@ const PAGE_HOOKS = Object.fromEntries(['sonarTest', 'sonarAudio', 'sonarConsole'
   .map((name) => [name, 'readonly']));
 
 // The page's node-only cases, which make check runs, and the modules they import.
-const NODE_ALONE = ['sound-design.test', 'speech.test', 'results.test', 'sounds-table.test', 'settings-table.test', 'sound-reading', 'goal-line', 'library-files', 'library-values.test'];
+const NODE_ALONE = ['sound-design.test', 'speech.test', 'results.test', 'sounds-table.test', 'settings-table.test', 'sound-reading', 'goal-line', 'player-map', 'library-files', 'library-values.test'];
 
 export default [
   { ignores: ['**/node_modules/', 'build/'] },
